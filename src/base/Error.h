@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace kq {
+
+// The one exception type of the core: a message a person can act on, naming the file
+// and what is wrong with it. The gui shows it in a message box, kqtool prints it.
+class Error : public std::runtime_error {
+public:
+  explicit Error(const std::string &message) : std::runtime_error(message) {}
+  Error(const std::filesystem::path &file, const std::string &what)
+      : std::runtime_error(file.string() + ": " + what) {}
+};
+
+} // namespace kq

@@ -1,0 +1,178 @@
+#include "base/FileIO.h"
+
+#include "base/Error.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+namespace kq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ErrnoText() {
+  return std::strerror(errno);
+}
+
+std::FILE *OpenFile(const fs::path &path, const char *mode) {
+#ifdef _WIN32
+  std::wstring wmode(mode, mode + std::strlen(mode));
+  return _wfopen(path.c_str(), wmode.c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
+bool Seek64(std::FILE *f, uint64_t pos) {
+#ifdef _WIN32
+  return _fseeki64(f, static_cast<long long>(pos), SEEK_SET) == 0;
+#else
+  return fseeko(f, static_cast<off_t>(pos), SEEK_SET) == 0;
+#endif
+}
+
+constexpr size_t kWriteBuffer = size_t{1} << 20;
+
+} // namespace
+
+std::vector<uint8_t> ReadFileBytes(const fs::path &path, uint64_t maxBytes) {
+  FileReader reader(path);
+  if (reader.size() > maxBytes)
+    throw Error(path, "file is too large (" + std::to_string(reader.size()) + " bytes)");
+  std::vector<uint8_t> bytes(static_cast<size_t>(reader.size()));
+  reader.read(bytes.data(), bytes.size(), "file contents");
+  return bytes;
+}
+
+FileReader::FileReader(const fs::path &path) : path_(path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec))
+    throw Error(path, "is a folder, not a file");
+  file_ = OpenFile(path, "rb");
+  if (file_ == nullptr)
+    throw Error(path, "cannot open for reading: " + ErrnoText());
+  const auto size = fs::file_size(path, ec);
+  if (ec) {
+    std::fclose(file_);
+    throw Error(path, "cannot read the file size: " + ec.message());
+  }
+  size_ = size;
+}
+
+FileReader::~FileReader() {
+  if (file_ != nullptr)
+    std::fclose(file_);
+}
+
+void FileReader::read(void *dst, size_t n, const char *what) {
+  if (n > remaining())
+    throw Error(path_, std::string("file ends inside the ") + what + " (needs " + std::to_string(n) +
+                           " bytes at offset " + std::to_string(pos_) + ", the file has " +
+                           std::to_string(remaining()) + " left)");
+  if (n != 0 && std::fread(dst, 1, n, file_) != n)
+    throw Error(path_, std::string("read error in the ") + what + ": " + ErrnoText());
+  pos_ += n;
+}
+
+void FileReader::seek(uint64_t pos) {
+  if (pos > size_)
+    throw Error(path_, "file ends before offset " + std::to_string(pos));
+  if (!Seek64(file_, pos))
+    throw Error(path_, "cannot seek: " + ErrnoText());
+  pos_ = pos;
+}
+
+AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {
+  std::error_code ec;
+  const fs::path folder = target_.parent_path();
+  if (!folder.empty()) {
+    fs::create_directories(folder, ec);
+    if (ec)
+      throw Error(target_, "cannot create the folder: " + ec.message());
+  }
+  if (fs::is_directory(target_, ec))
+    throw Error(target_, "is a folder, not a file");
+  std::random_device rd;
+  for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
+    temp_ = target_;
+    temp_ += ".tmp" + std::to_string(rd() % 1000000);
+    file_ = OpenFile(temp_, "wbx");
+    if (file_ == nullptr && errno != EEXIST)
+      break;
+  }
+  if (file_ == nullptr)
+    throw Error(target_, "cannot create a file in that folder: " + ErrnoText());
+  buffer_ = std::make_unique<char[]>(kWriteBuffer);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kWriteBuffer);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    std::error_code ec;
+    fs::remove(temp_, ec);
+  }
+}
+
+void AtomicFileWriter::fail(const std::string &what) {
+  const std::string reason = ErrnoText();
+  std::fclose(file_);
+  file_ = nullptr;
+  std::error_code ec;
+  fs::remove(temp_, ec);
+  throw Error(target_, what + ": " + reason + " (the old file is unchanged)");
+}
+
+void AtomicFileWriter::write(const void *data, size_t n) {
+  if (file_ == nullptr)
+    throw Error(target_, "write after the file was closed");
+  if (n != 0 && std::fwrite(data, 1, n, file_) != n)
+    fail("cannot write");
+}
+
+void AtomicFileWriter::commit() {
+  if (file_ == nullptr)
+    throw Error(target_, "commit after the file was closed");
+  if (std::fflush(file_) != 0)
+    fail("cannot write");
+  std::FILE *f = file_;
+  file_ = nullptr;
+  if (std::fclose(f) != 0) {
+    std::error_code ec;
+    fs::remove(temp_, ec);
+    throw Error(target_, "cannot write: " + ErrnoText() + " (the old file is unchanged)");
+  }
+  std::error_code ec;
+  fs::rename(temp_, target_, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp_, ignored);
+    throw Error(target_, "cannot replace the file: " + ec.message() + " (the old file is unchanged)");
+  }
+}
+
+void WriteFileAtomic(const fs::path &target, const void *data, size_t n) {
+  AtomicFileWriter writer(target);
+  writer.write(data, n);
+  writer.commit();
+}
+
+std::string LowerExtension(const fs::path &path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+fs::path ChangeExtension(const fs::path &path, const std::string &newExt) {
+  fs::path p = path;
+  p.replace_extension(newExt);
+  return p;
+}
+
+} // namespace kq

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kq {
+
+// Reads a whole file. Refuses files larger than maxBytes before allocating.
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path &path, uint64_t maxBytes = uint64_t{1} << 31);
+
+// Sequential reads of a file with a known size; every short read is an error that
+// names the file and the part that was being read.
+class FileReader {
+public:
+  explicit FileReader(const std::filesystem::path &path);
+  ~FileReader();
+  FileReader(const FileReader &) = delete;
+  FileReader &operator=(const FileReader &) = delete;
+
+  uint64_t size() const { return size_; }
+  uint64_t pos() const { return pos_; }
+  uint64_t remaining() const { return size_ - pos_; }
+  const std::filesystem::path &path() const { return path_; }
+
+  void read(void *dst, size_t n, const char *what);
+  void seek(uint64_t pos);
+  void skip(uint64_t n) { seek(pos_ + n); }
+
+private:
+  std::filesystem::path path_;
+  std::FILE *file_ = nullptr;
+  uint64_t size_ = 0;
+  uint64_t pos_ = 0;
+};
+
+// Writes a file so that a failure never destroys the old one: everything goes to a
+// temporary file beside the target, which replaces the target only once it was
+// written, flushed and closed without error. Missing folders are created. If
+// commit() is never reached (an exception), the temporary file is removed.
+class AtomicFileWriter {
+public:
+  explicit AtomicFileWriter(std::filesystem::path target);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter &) = delete;
+  AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+
+  void write(const void *data, size_t n);
+  void write(const std::string &bytes) { write(bytes.data(), bytes.size()); }
+  void commit();
+
+private:
+  void fail(const std::string &what);
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  std::FILE *file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+};
+
+// One-call form of AtomicFileWriter for output assembled in memory.
+void WriteFileAtomic(const std::filesystem::path &target, const void *data, size_t n);
+inline void WriteFileAtomic(const std::filesystem::path &target, const std::string &bytes) {
+  WriteFileAtomic(target, bytes.data(), bytes.size());
+}
+
+// Lower-case extension including the dot ("" when there is none), as every
+// format decision of the program compares it.
+std::string LowerExtension(const std::filesystem::path &path);
+// The path with its extension replaced (newExt includes the dot).
+std::filesystem::path ChangeExtension(const std::filesystem::path &path, const std::string &newExt);
+
+} // namespace kq

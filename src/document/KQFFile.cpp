@@ -1,0 +1,265 @@
+// The .kqf file: a 20-byte header, then frame table, layer flags, side-colour and
+// z-buffer planes, colour planes, alpha planes and an optional extra data block.
+#include "document/KQF.h"
+
+#include "base/Error.h"
+#include "base/FileIO.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace kq {
+
+namespace {
+
+constexpr uint8_t kMagic[4] = {'K', 'Q', 'F', 0};
+constexpr size_t kHeaderSize = 20;
+
+uint16_t Le16(const uint8_t *p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t Le32(const uint8_t *p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void Put16(uint8_t *p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+}
+
+void SwapWordsIfBigEndian([[maybe_unused]] std::vector<uint16_t> &words) {
+  if constexpr (std::endian::native == std::endian::big)
+    for (auto &w : words)
+      w = static_cast<uint16_t>((w >> 8) | (w << 8));
+}
+
+void ReadWords(FileReader &in, std::vector<uint16_t> &plane, size_t count) {
+  plane.resize(count);
+  in.read(plane.data(), count * sizeof(uint16_t), "colour planes");
+  SwapWordsIfBigEndian(plane);
+}
+
+void ReadBytes(FileReader &in, std::vector<uint8_t> &plane, size_t count, const char *what) {
+  plane.resize(count);
+  in.read(plane.data(), count, what);
+}
+
+} // namespace
+
+void TKQF::LoadFromFile(const std::filesystem::path &fileName) {
+  FileName = fileName.string();
+  FileReader in(fileName);
+  Clear();
+
+  uint8_t header[kHeaderSize] = {};
+  const size_t got = static_cast<size_t>(std::min<uint64_t>(in.size(), kHeaderSize));
+  in.read(header, got, "header");
+  if (got < 4 || std::memcmp(header, kMagic, 4) != 0)
+    return; // not a .kqf file: a document without frames
+  if (got < kHeaderSize)
+    throw Error(fileName, "file ends inside the 20-byte header");
+
+  const uint16_t width = Le16(header + 4);
+  const uint16_t height = Le16(header + 6);
+  const uint64_t frameCount = Le16(header + 8);
+  const uint64_t recordCount = Le32(header + 12);
+  const bool hasSide = header[16] != 0;
+  const bool hasZ = header[17] != 0;
+  const uint64_t p = uint64_t{width} * height;
+
+  // Everything the header announces must be in the file before anything is allocated.
+  // With 16-bit sizes and a 32-bit record count every term fits in 64 bits except the
+  // colour planes, which are checked with a division.
+  const uint64_t planeBytes = p * 3; // colour and alpha of one record
+  if (recordCount != 0 && planeBytes != 0 && recordCount > (UINT64_MAX / 2) / planeBytes)
+    throw Error(fileName, "header announces more layer data than any file can hold");
+  const uint64_t sideStart = kHeaderSize + frameCount * 8 + recordCount;
+  const uint64_t zStart = sideStart + (hasSide ? frameCount * p : 0);
+  const uint64_t colourStart = zStart + (hasZ ? frameCount * p : 0);
+  const uint64_t alphaStart = colourStart + recordCount * 2 * p;
+  const uint64_t dataEnd = alphaStart + recordCount * p;
+  if (dataEnd > in.size())
+    throw Error(fileName, "file is truncated: its header announces " + std::to_string(dataEnd) +
+                              " bytes of frames and layers, the file has " + std::to_string(in.size()));
+
+  const bool preview = PreviewOnly;
+  if (preview && frameCount == 0) {
+    Width = width;
+    Height = height;
+    return;
+  }
+  const uint64_t framesRead = preview ? 1 : frameCount;
+
+  std::vector<uint8_t> table;
+  ReadBytes(in, table, static_cast<size_t>(framesRead * 8), "frame table");
+
+  // Layer records of each frame, checked against the header's total.
+  std::vector<uint8_t> layerCounts(static_cast<size_t>(framesRead), 1);
+  uint64_t recordsUsed = 0;
+  for (size_t i = 0; i < framesRead; ++i) {
+    const uint8_t count = table[i * 8];
+    if (count == 0 && !preview)
+      throw Error(fileName, "frame " + std::to_string(i) + " has a layer count of 0");
+    layerCounts[i] = preview ? 1 : count;
+    recordsUsed += preview ? 1 : uint64_t{count} + 1;
+  }
+  if (recordsUsed > recordCount)
+    throw Error(fileName, "the frames' layer counts need " + std::to_string(recordsUsed) +
+                              " layer records, the header announces " + std::to_string(recordCount));
+
+  std::vector<uint8_t> flags;
+  in.seek(kHeaderSize + frameCount * 8);
+  ReadBytes(in, flags, static_cast<size_t>(recordsUsed), "layer flags");
+
+  std::vector<std::unique_ptr<TKQFFrame>> frames;
+  frames.reserve(static_cast<size_t>(framesRead));
+  for (size_t i = 0; i < framesRead; ++i) {
+    auto frame = std::make_unique<TKQFFrame>(NewFrame());
+    frame->Layers.resize(size_t{layerCounts[i]} + 1);
+    const uint8_t current = table[i * 8 + 1];
+    frame->CurrentLayer = preview ? current : std::clamp<uint8_t>(current, 1, layerCounts[i]);
+    frames.push_back(std::move(frame));
+  }
+
+  const size_t plane = static_cast<size_t>(p);
+  if (hasSide) {
+    in.seek(sideStart);
+    for (auto &frame : frames)
+      ReadBytes(in, frame->SideCols, plane, "side-colour planes");
+  }
+  if (hasZ) {
+    in.seek(zStart);
+    for (auto &frame : frames)
+      ReadBytes(in, frame->ZBuffer, plane, "z-buffer planes");
+  }
+  // A preview takes record 0 (the stored composite) of the first frame only.
+  const size_t recordsPerFrameLimit = preview ? 1 : SIZE_MAX;
+  auto readRecords = [&](auto &&readOne) {
+    size_t record = 0;
+    for (auto &frame : frames) {
+      const size_t n = std::min(frame->Layers.size(), recordsPerFrameLimit);
+      for (size_t j = 0; j < n; ++j)
+        readOne(frame->Layers[j], record++);
+    }
+  };
+  in.seek(colourStart);
+  readRecords([&](TKQFLayer &layer, size_t record) {
+    ReadWords(in, layer.Pixels, plane);
+    layer.Visible = flags[record] != 0;
+  });
+  in.seek(alphaStart);
+  readRecords([&](TKQFLayer &layer, size_t) { ReadBytes(in, layer.Alpha, plane, "alpha planes"); });
+
+  if (!preview && dataEnd < in.size()) {
+    in.seek(dataEnd);
+    const uint64_t sizesBytes = frameCount * 2;
+    if (in.remaining() < sizesBytes + 4)
+      throw Error(fileName, "file ends inside the extra data block");
+    std::vector<uint8_t> sizes;
+    ReadBytes(in, sizes, static_cast<size_t>(sizesBytes), "extra data sizes");
+    uint8_t totalBytes[4];
+    in.read(totalBytes, 4, "extra data total");
+    const uint64_t total = Le32(totalBytes);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < frameCount; ++i)
+      sum += Le16(sizes.data() + 2 * i);
+    if (sum > total || total > in.remaining())
+      throw Error(fileName, "the extra data block announces more bytes than it holds");
+    for (size_t i = 0; i < frameCount; ++i)
+      ReadBytes(in, frames[i]->ExtraData, Le16(sizes.data() + 2 * i), "extra data");
+  }
+
+  Width = width;
+  Height = height;
+  Frames = std::move(frames);
+}
+
+void TKQF::SaveToFile(const std::filesystem::path &fileName) {
+  FileName = fileName.string();
+  if (FrameCount() > MaxFrames)
+    throw Error(fileName,
+                "a .kqf file holds at most 65535 frames; this sprite has " + std::to_string(FrameCount()));
+
+  uint64_t recordCount = 0;
+  bool hasSide = false;
+  bool hasZ = false;
+  uint64_t extraTotal = 0;
+  for (auto &frame : Frames) {
+    recordCount += uint64_t{frame->LayerCount()} + 1;
+    hasSide = hasSide || !frame->SideCols.empty();
+    hasZ = hasZ || !frame->ZBuffer.empty();
+    if (frame->ExtraData.size() > 0xFFFF)
+      throw Error(fileName, "a frame holds more than 65535 bytes of extra data");
+    extraTotal += frame->ExtraData.size();
+    GetLayer(*frame, 0); // rebuilds a dirty composite
+    for (auto &layer : frame->Layers)
+      EnsureLayerPlanes(layer);
+  }
+
+  const size_t plane = PlaneSize();
+  std::vector<uint8_t> head(kHeaderSize + Frames.size() * 8 + static_cast<size_t>(recordCount), 0);
+  std::memcpy(head.data(), kMagic, 4);
+  Put16(head.data() + 4, Width);
+  Put16(head.data() + 6, Height);
+  Put16(head.data() + 8, static_cast<uint16_t>(Frames.size()));
+  Put32(head.data() + 12, static_cast<uint32_t>(recordCount));
+  head[16] = hasSide ? 1 : 0;
+  head[17] = hasZ ? 1 : 0;
+  uint32_t firstRecord = 0;
+  uint8_t *entry = head.data() + kHeaderSize;
+  uint8_t *flag = entry + Frames.size() * 8;
+  for (auto &frame : Frames) {
+    entry[0] = frame->LayerCount();
+    entry[1] = frame->CurrentLayer;
+    Put32(entry + 4, firstRecord);
+    entry += 8;
+    firstRecord += frame->LayerCount() + 1u;
+    for (auto &layer : frame->Layers)
+      *flag++ = layer.Visible ? 1 : 0;
+  }
+
+  AtomicFileWriter out(fileName);
+  out.write(head.data(), head.size());
+  const std::vector<uint8_t> zeros(hasSide || hasZ ? plane : 0, 0);
+  auto writePlanes = [&](bool present, std::vector<uint8_t> TKQFFrame::*member) {
+    if (!present)
+      return;
+    for (auto &frame : Frames) {
+      const auto &bytes = (*frame).*member;
+      out.write(bytes.empty() ? zeros.data() : bytes.data(), plane);
+    }
+  };
+  writePlanes(hasSide, &TKQFFrame::SideCols);
+  writePlanes(hasZ, &TKQFFrame::ZBuffer);
+  for (auto &frame : Frames)
+    for (auto &layer : frame->Layers) {
+      if constexpr (std::endian::native == std::endian::big) {
+        std::vector<uint16_t> swapped = layer.Pixels;
+        SwapWordsIfBigEndian(swapped);
+        out.write(swapped.data(), plane * 2);
+      } else {
+        out.write(layer.Pixels.data(), plane * 2);
+      }
+    }
+  for (auto &frame : Frames)
+    for (auto &layer : frame->Layers)
+      out.write(layer.Alpha.data(), plane);
+
+  if (extraTotal > 0) {
+    std::vector<uint8_t> sizes(Frames.size() * 2 + 4);
+    for (size_t i = 0; i < Frames.size(); ++i)
+      Put16(sizes.data() + 2 * i, Frames[i]->ExtraSize());
+    Put32(sizes.data() + Frames.size() * 2, static_cast<uint32_t>(extraTotal));
+    out.write(sizes.data(), sizes.size());
+    for (auto &frame : Frames)
+      out.write(frame->ExtraData.data(), frame->ExtraData.size());
+  }
+  out.commit();
+}
+
+} // namespace kq
