@@ -64,6 +64,9 @@ FileReader::FileReader(const fs::path &path) : path_(path) {
   size_ = size;
 }
 
+FileReader::FileReader(const uint8_t *data, size_t size, fs::path name)
+    : path_(std::move(name)), memory_(data), size_(size) {}
+
 FileReader::~FileReader() {
   if (file_ != nullptr)
     std::fclose(file_);
@@ -74,7 +77,10 @@ void FileReader::read(void *dst, size_t n, const char *what) {
     throw Error(path_, std::string("file ends inside the ") + what + " (needs " + std::to_string(n) +
                            " bytes at offset " + std::to_string(pos_) + ", the file has " +
                            std::to_string(remaining()) + " left)");
-  if (n != 0 && std::fread(dst, 1, n, file_) != n)
+  if (memory_ != nullptr) {
+    if (n != 0)
+      std::memcpy(dst, memory_ + pos_, n);
+  } else if (n != 0 && std::fread(dst, 1, n, file_) != n)
     throw Error(path_, std::string("read error in the ") + what + ": " + ErrnoText());
   pos_ += n;
 }
@@ -82,7 +88,7 @@ void FileReader::read(void *dst, size_t n, const char *what) {
 void FileReader::seek(uint64_t pos) {
   if (pos > size_)
     throw Error(path_, "file ends before offset " + std::to_string(pos));
-  if (!Seek64(file_, pos))
+  if (memory_ == nullptr && !Seek64(file_, pos))
     throw Error(path_, "cannot seek: " + ErrnoText());
   pos_ = pos;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,8 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path &path, uint64_t m
 class FileReader {
 public:
   explicit FileReader(const std::filesystem::path &path);
+  // Reads from bytes held in memory (fuzzers, previews); path only names them in errors.
+  FileReader(const uint8_t *data, size_t size, std::filesystem::path name);
   ~FileReader();
   FileReader(const FileReader &) = delete;
   FileReader &operator=(const FileReader &) = delete;
@@ -33,6 +36,7 @@ public:
 private:
   std::filesystem::path path_;
   std::FILE *file_ = nullptr;
+  const uint8_t *memory_ = nullptr;
   uint64_t size_ = 0;
   uint64_t pos_ = 0;
 };

@@ -11,6 +11,8 @@
 
 namespace kq {
 
+class FileReader;
+
 // A 3D point of a frame, 6 bytes in files. X and Y count from the canvas centre
 // (Width div 2, Height div 2); Z is a free height.
 struct TExtraDataPoint {
@@ -87,6 +89,8 @@ public:
 
   // .kqf file: see KQFFile.cpp. Saving replaces the target only after a full write.
   void LoadFromFile(const std::filesystem::path &fileName);
+  // The same reader over bytes in memory; name is used in error messages.
+  void LoadFromMemory(const uint8_t *data, size_t size, const std::string &name);
   void SaveToFile(const std::filesystem::path &fileName);
 
   // Renders of one frame into a straight-alpha image of Width x Height (KQFRender.cpp).
@@ -100,6 +104,10 @@ public:
   void BuildCompanionPalette(bool hasSideColours, bool isUnit, bool unitFall, TTriplePalette &palette);
   std::vector<uint8_t> FlattenFrame(TKQFFrame &frame, const TTriplePalette &palette, bool hasSideColours);
 
+private:
+  void LoadFrom(FileReader &in);
+
+public:
   // Frames are held by pointer so that references stay valid while frames are added.
   std::vector<std::unique_ptr<TKQFFrame>> Frames;
 };

@@ -54,6 +54,16 @@ void ReadBytes(FileReader &in, std::vector<uint8_t> &plane, size_t count, const 
 void TKQF::LoadFromFile(const std::filesystem::path &fileName) {
   FileName = fileName.string();
   FileReader in(fileName);
+  LoadFrom(in);
+}
+
+void TKQF::LoadFromMemory(const uint8_t *data, size_t size, const std::string &name) {
+  FileReader in(data, size, name);
+  LoadFrom(in);
+}
+
+void TKQF::LoadFrom(FileReader &in) {
+  const std::filesystem::path &fileName = in.path();
   Clear();
 
   uint8_t header[kHeaderSize] = {};

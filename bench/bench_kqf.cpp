@@ -1,0 +1,83 @@
+// .kqf load and save of a 256 x 256 sprite of 200 frames with 4 layers each, and the
+// composite rebuild. Compare with a plain copy of the same file (printed as CopyFile).
+#include "document/KQF.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path &BenchFile() {
+  static const fs::path path = [] {
+    const fs::path p = fs::temp_directory_path() / "kq-bench-200x4.kqf";
+    kq::TKQF doc(256, 256);
+    doc.AddFrames(200);
+    std::mt19937 rng(7);
+    for (auto &frame : doc.Frames) {
+      doc.AddLayers(*frame, 3);
+      for (uint8_t j = 1; j <= 4; ++j) {
+        auto &layer = frame->Layers[j];
+        doc.EnsureLayerPlanes(layer);
+        for (size_t i = 0; i < layer.Pixels.size(); ++i) {
+          layer.Pixels[i] = static_cast<uint16_t>(rng());
+          layer.Alpha[i] = (rng() & 3) == 0 ? 0 : 255;
+        }
+      }
+      frame->Dirty = true;
+    }
+    doc.SaveToFile(p);
+    return p;
+  }();
+  return path;
+}
+
+void LoadKqf(benchmark::State &state) {
+  const fs::path &file = BenchFile();
+  for (auto _ : state) {
+    auto doc = kq::TKQF::CreateFromFile(file, false);
+    benchmark::DoNotOptimize(doc->Frames.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(file)));
+}
+
+void SaveKqf(benchmark::State &state) {
+  const fs::path &file = BenchFile();
+  auto doc = kq::TKQF::CreateFromFile(file, false);
+  const fs::path out = fs::temp_directory_path() / "kq-bench-out.kqf";
+  for (auto _ : state)
+    doc->SaveToFile(out);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(file)));
+  fs::remove(out);
+}
+
+void CopyFile(benchmark::State &state) {
+  const fs::path &file = BenchFile();
+  const fs::path out = fs::temp_directory_path() / "kq-bench-copy.kqf";
+  for (auto _ : state)
+    fs::copy_file(file, out, fs::copy_options::overwrite_existing);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(file)));
+  fs::remove(out);
+}
+
+void RebuildComposites(benchmark::State &state) {
+  auto doc = kq::TKQF::CreateFromFile(BenchFile(), false);
+  for (auto _ : state) {
+    for (auto &frame : doc->Frames) {
+      frame->Dirty = true;
+      doc->RebuildComposite(*frame);
+    }
+  }
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * 200), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(LoadKqf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SaveKqf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CopyFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RebuildComposites)->Unit(benchmark::kMillisecond)->UseRealTime();
