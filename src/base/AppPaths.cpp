@@ -77,7 +77,7 @@ fs::path UserConfigDir() {
 
 fs::path FindDataFolder(const std::string &name) {
   std::error_code ec;
-  const fs::path besideExe = ExecutableDir() / name;
+  fs::path besideExe = ExecutableDir() / name;
   if (fs::is_directory(besideExe, ec))
     return besideExe;
   const fs::path user = UserDataDir();
