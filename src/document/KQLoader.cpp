@@ -1,0 +1,59 @@
+#include "document/KQLoader.h"
+
+#include "base/Error.h"
+#include "base/FileIO.h"
+#include "document/KQ_File.h"
+
+#include <new>
+
+namespace kq {
+
+std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileName, bool previewOnly) {
+  if (LowerExtension(fileName) == ".kqf")
+    return TKQF::CreateFromFile(fileName, previewOnly);
+  return LoadChannelFile(fileName, previewOnly);
+}
+
+std::unique_ptr<TKQF> LoadChannelFile(const std::filesystem::path &fileName, bool previewOnly) {
+  const TPalette16 palette = ReadPalette16(ChangeExtension(fileName, ".p16"));
+  TKQ_File file('Z');
+  file.PreviewOnly = previewOnly;
+  file.LoadFromFile(fileName);
+  return ChannelFileToDocument(file, palette, fileName.string());
+}
+
+std::unique_ptr<TKQF> ChannelFileToDocument(const TKQ_File &file, const TPalette16 &palette,
+                                            const std::string &fileName) {
+  const std::string size = std::to_string(file.Width) + " x " + std::to_string(file.Height);
+  // Offsets far from the centre describe canvases a document cannot hold.
+  if (file.Width < 0 || file.Height < 0 || file.Width > 65535 || file.Height > 65535)
+    throw Error(fileName, "its frames need a canvas of " + size +
+                              " pixels, larger than a sprite can be (65535 x 65535)");
+  try {
+    auto doc = std::make_unique<TKQF>(static_cast<uint16_t>(file.Width), static_cast<uint16_t>(file.Height));
+    doc->FileName = fileName;
+    doc->PreviewOnly = file.PreviewOnly;
+    doc->AddFrames(file.FrameCount());
+    for (int i = 0; i < file.FrameCount(); ++i) {
+      const TChannelFrame &source = file.GetFrame(i);
+      TKQFFrame &frame = doc->GetFrame(i);
+      const std::vector<uint16_t> colours = file.ExpandColors16(i, palette);
+      const std::vector<uint8_t> alpha = file.ExpandAlpha(i);
+      if (file.ChannelType == 'Z')
+        frame.SideCols = file.ExpandSideCols(i);
+      if (!source.ZValues.empty())
+        frame.ZBuffer = file.ExpandZBuffer(i);
+      // The first 4 bytes of the block are the box offset, which the document does not keep.
+      if (source.Extra.size() > 4)
+        frame.ExtraData.assign(source.Extra.begin() + 4, source.Extra.end());
+      doc->SetLayerData(frame.Layers[1], colours.data(), alpha.data());
+      frame.Dirty = true;
+    }
+    return doc;
+  } catch (const std::bad_alloc &) {
+    throw Error(fileName, "not enough memory for a sprite of " + size + " pixels and " +
+                              std::to_string(file.FrameCount()) + " frames");
+  }
+}
+
+} // namespace kq

@@ -1,0 +1,782 @@
+// Companion channel files: header, frame records, the four run-length codes, cropping
+// full-canvas planes into boxes and expanding boxes back onto the canvas.
+#include "document/KQ_File.h"
+
+#include "base/Error.h"
+#include "base/FileIO.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace kq {
+
+namespace {
+
+// Every code of every type yields at most 128 pixels per data byte: type A's run
+// byte 0 (128), X's 0x7F and S's 0xFF (127 each), Z's (0, 255) pair (127.5 per byte).
+// A box with more pixels than that cannot be what its data describes, so the reader
+// refuses it instead of allocating planes for it: the planes of a file can never
+// exceed 128 pixels per byte of the file.
+constexpr uint64_t kMaxPixelsPerDataByte = 128;
+constexpr size_t kFrameRecordMinBytes = 10; // ExtraSize, FrameWidth, FrameHeight, DataSize
+constexpr int kMaxCanvasSide = 65535;
+
+char Upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+bool KnownType(char type) {
+  return type == 'Z' || type == 'X' || type == 'S' || type == 'A';
+}
+
+size_t PixelBytes(char type) {
+  return type == 'A' ? 3 : 1;
+}
+
+std::string FrameName(int index) {
+  return "frame " + std::to_string(index);
+}
+
+void Put16(std::vector<uint8_t> &out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v & 0xFF));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Put32(std::vector<uint8_t> &out, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
+}
+
+void Poke16(uint8_t *p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void Poke32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+}
+
+uint16_t Le16(const uint8_t *p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t Le32(const uint8_t *p) {
+  return static_cast<uint32_t>(Le16(p)) | (static_cast<uint32_t>(Le16(p + 2)) << 16);
+}
+
+// Type A: a pixel's alpha level k (low four bits of its code byte) stands for the
+// alpha (32 k - 4) mod 256, and the colour word holds each channel multiplied by that
+// alpha / 255. The reader divides the widened channels back (Unpremultiply); the
+// writer picks, for each channel, the stored value that reads back closest to the
+// original. Both sides go through these tables so that they agree exactly.
+struct AlphaLevelTables {
+  std::array<uint8_t, 16> Alpha{};
+  std::array<std::array<uint8_t, 32>, 16> Decode5{}; // red and blue
+  std::array<std::array<uint8_t, 64>, 16> Decode6{}; // green
+  std::array<std::array<uint8_t, 256>, 9> Encode5{}; // level 1..8, channel -> 5-bit value
+  std::array<std::array<uint8_t, 256>, 9> Encode6{};
+
+  AlphaLevelTables() {
+    for (int k = 0; k < 16; ++k) {
+      Alpha[k] = static_cast<uint8_t>((32 * k - 4) & 0xFF);
+      for (int v = 0; v < 64; ++v) {
+        uint8_t r = static_cast<uint8_t>((v & 31) << 3);
+        uint8_t g = static_cast<uint8_t>(v << 2);
+        uint8_t b = r;
+        Unpremultiply(r, g, b, Alpha[k]);
+        if (v < 32)
+          Decode5[k][v] = r;
+        Decode6[k][v] = g;
+      }
+    }
+    for (int k = 1; k <= 8; ++k)
+      for (int v = 0; v < 256; ++v) {
+        Encode5[k][v] = Nearest(Decode5[k].data(), 32, v);
+        Encode6[k][v] = Nearest(Decode6[k].data(), 64, v);
+      }
+  }
+
+  static uint8_t Nearest(const uint8_t *decoded, int count, int v) {
+    int best = 0;
+    for (int c = 1; c < count; ++c)
+      if (std::abs(decoded[c] - v) < std::abs(decoded[best] - v))
+        best = c;
+    return static_cast<uint8_t>(best);
+  }
+};
+
+const AlphaLevelTables &Levels() {
+  static const AlphaLevelTables tables;
+  return tables;
+}
+
+// The alpha level the writer stores for alpha a > 0. Alphas below 28 would round to
+// level 0, which reads back as 252 (nearly opaque); they take level 1 (28) instead.
+int AlphaLevel(uint8_t a) {
+  return std::max(1, (a + 4) >> 5);
+}
+
+// ---- decoders: fill zeroed planes of n pixels; stop at the end of the data or of
+// the box, whichever comes first.
+
+void DecodeZ(std::span<const uint8_t> data, size_t rows, uint8_t *px, uint8_t *zv, size_t n) {
+  const size_t table = rows * 4;
+  if (data.size() < table)
+    return;
+  const uint8_t *d = data.data();
+  const size_t size = data.size();
+  size_t i = table;
+  size_t p = 0;
+  while (i + 1 < size && p < n) {
+    const uint8_t v = d[i];
+    const uint8_t b = d[i + 1];
+    i += 2;
+    if (v == 0) {
+      p += b;
+    } else {
+      px[p] = v;
+      zv[p] = b;
+      ++p;
+    }
+  }
+}
+
+void DecodeX(std::span<const uint8_t> data, uint8_t *px, size_t n) {
+  const uint8_t *d = data.data();
+  const size_t size = data.size();
+  size_t i = 0;
+  size_t p = 0;
+  while (i < size && p < n) {
+    const uint8_t b = d[i++];
+    if (b < 0x80) {
+      p += b;
+    } else if (b >= 0xC0) {
+      const size_t count = b & 0x3F;
+      const size_t take = std::min({count, size - i, n - p});
+      std::memcpy(px + p, d + i, take);
+      i += std::min(count, size - i);
+      p += count;
+    } else {
+      if (i >= size)
+        break;
+      const uint8_t v = d[i++];
+      const size_t count = b & 0x3F;
+      std::memset(px + p, v, std::min(count, n - p));
+      p += count;
+    }
+  }
+}
+
+void DecodeS(std::span<const uint8_t> data, uint8_t *px, size_t n) {
+  size_t p = 0;
+  for (const uint8_t b : data) {
+    if (p >= n)
+      break;
+    const size_t count = b & 0x7F;
+    if (b & 0x80)
+      std::memset(px + p, 1, std::min(count, n - p));
+    p += count;
+  }
+}
+
+void DecodeA(std::span<const uint8_t> data, uint8_t *rgb, uint8_t *alpha, size_t n) {
+  const AlphaLevelTables &t = Levels();
+  const uint8_t *d = data.data();
+  const size_t size = data.size();
+  size_t i = 0;
+  size_t p = 0;
+  while (i < size && p < n) {
+    const uint8_t b = d[i++];
+    if (b & 0x80) {
+      if (size - i < 2)
+        break;
+      const uint16_t w = Le16(d + i);
+      i += 2;
+      const int k = b & 0x0F;
+      uint8_t *c = rgb + 3 * p;
+      c[0] = t.Decode5[k][w >> 11];
+      c[1] = t.Decode6[k][(w >> 5) & 63];
+      c[2] = t.Decode5[k][w & 31];
+      alpha[p] = t.Alpha[k];
+      ++p;
+    } else {
+      p += b == 0 ? 128 : b;
+    }
+  }
+}
+
+// ---- encoders: the output is allocated once at its worst case and trimmed.
+
+std::vector<uint8_t> EncodeZ(const uint8_t *px, const uint8_t *zv, size_t width, size_t height) {
+  std::vector<uint8_t> out(4 * height + 2 * width * height);
+  uint8_t *const codes = out.data() + 4 * height;
+  uint8_t *o = codes;
+  size_t run = 0;
+  for (size_t y = 0; y < height; ++y) {
+    if (y > 0 && run != 0) {
+      *o++ = 0;
+      *o++ = static_cast<uint8_t>(run);
+      run = 0;
+    }
+    Poke32(out.data() + 4 * y, static_cast<uint32_t>(o - codes));
+    const uint8_t *row = px + y * width;
+    const uint8_t *zrow = zv + y * width;
+    for (size_t x = 0; x < width; ++x) {
+      const uint8_t v = row[x];
+      if (v == 0) {
+        if (++run == 255) {
+          *o++ = 0;
+          *o++ = 255;
+          run = 0;
+        }
+      } else {
+        if (run != 0) {
+          *o++ = 0;
+          *o++ = static_cast<uint8_t>(run);
+          run = 0;
+        }
+        *o++ = v;
+        *o++ = zrow[x];
+      }
+    }
+  }
+  if (run != 0) {
+    *o++ = 0;
+    *o++ = static_cast<uint8_t>(run);
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
+std::vector<uint8_t> EncodeX(const uint8_t *px, size_t n) {
+  std::vector<uint8_t> out(2 * n + 2);
+  uint8_t *o = out.data();
+  size_t done = 0;
+  while (done < n) {
+    // Literal phase: up to the first four equal bytes that lie wholly inside the
+    // window of one fewer pixel than remain.
+    const size_t window = n - done - 1;
+    size_t literal = window;
+    if (window > 3) {
+      const uint8_t *w = px + done;
+      size_t same = 1;
+      for (size_t j = 1; j < window; ++j) {
+        if (w[j] == w[j - 1]) {
+          if (++same == 4) {
+            literal = j - 3;
+            break;
+          }
+        } else {
+          same = 1;
+        }
+      }
+    }
+    while (literal > 0) {
+      const size_t chunk = std::min<size_t>(literal, 63);
+      *o++ = static_cast<uint8_t>(0xC0 + chunk);
+      std::memcpy(o, px + done, chunk);
+      o += chunk;
+      done += chunk;
+      literal -= chunk;
+    }
+    // Run phase: at least one pixel, looking no further than one short of the end.
+    const uint8_t v = px[done];
+    const size_t limit = std::max<size_t>(1, n - done - 1);
+    size_t run = 1;
+    while (run < limit && px[done + run] == v)
+      ++run;
+    done += run;
+    if (v == 0) {
+      for (; run > 127; run -= 127)
+        *o++ = 127;
+      *o++ = static_cast<uint8_t>(run);
+    } else {
+      for (; run > 63; run -= 63) {
+        *o++ = 0x80 + 63;
+        *o++ = v;
+      }
+      *o++ = static_cast<uint8_t>(0x80 + run);
+      *o++ = v;
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
+std::vector<uint8_t> EncodeS(const uint8_t *px, size_t n) {
+  std::vector<uint8_t> out(n);
+  uint8_t *o = out.data();
+  size_t i = 0;
+  while (i < n) {
+    const bool set = px[i] != 0;
+    const size_t end = std::min(n, i + 126);
+    size_t j = i + 1;
+    while (j < end && (px[j] != 0) == set)
+      ++j;
+    *o++ = static_cast<uint8_t>((set ? 0x80 : 0) + (j - i));
+    i = j;
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
+std::vector<uint8_t> EncodeA(const uint8_t *rgb, const uint8_t *alpha, size_t n) {
+  const AlphaLevelTables &t = Levels();
+  std::vector<uint8_t> out(3 * n);
+  uint8_t *o = out.data();
+  size_t done = 0;
+  while (done < n) {
+    const uint8_t a = alpha[done];
+    if (a == 0) {
+      const size_t limit = std::min<size_t>(127, n - done);
+      size_t run = 1;
+      while (run < limit && alpha[done + run] == 0)
+        ++run;
+      *o++ = static_cast<uint8_t>(run);
+      done += run;
+    } else {
+      const int k = AlphaLevel(a);
+      const uint8_t *c = rgb + 3 * done;
+      const uint16_t w =
+          static_cast<uint16_t>((t.Encode5[k][c[0]] << 11) | (t.Encode6[k][c[1]] << 5) | t.Encode5[k][c[2]]);
+      *o++ = static_cast<uint8_t>(0x80 + k);
+      Poke16(o, w);
+      o += 2;
+      ++done;
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
+// Calls fn(canvas index, box index, count) for each box row's part that lies on the
+// canvas.
+template <class Fn> void ForEachBoxRow(int32_t width, int32_t height, const TChannelFrame &frame, Fn fn) {
+  if (width <= 0 || height <= 0)
+    return;
+  const int64_t left = int64_t{width} / 2 + frame.X;
+  const int64_t top = int64_t{height} / 2 + frame.Y;
+  const int64_t x0 = std::max<int64_t>(0, left);
+  const int64_t x1 = std::min<int64_t>(width, left + frame.FrameWidth);
+  if (x0 >= x1)
+    return;
+  for (int64_t j = 0; j < frame.FrameHeight; ++j) {
+    const int64_t y = top + j;
+    if (y < 0 || y >= height)
+      continue;
+    fn(static_cast<size_t>(y * width + x0), static_cast<size_t>(j * frame.FrameWidth + (x0 - left)),
+       static_cast<size_t>(x1 - x0));
+  }
+}
+
+size_t CanvasSize(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0)
+    return 0;
+  return static_cast<size_t>(width) * static_cast<size_t>(height);
+}
+
+} // namespace
+
+TKQ_File::TKQ_File(char channelType) : ChannelType(Upper(channelType)) {}
+
+char TKQ_File::TypeForFileName(const std::filesystem::path &fileName) {
+  const std::string ext = LowerExtension(fileName);
+  if (ext == ".kqs")
+    return 'S';
+  if (ext == ".kqx")
+    return 'X';
+  return 'Z';
+}
+
+void TKQ_File::AddFrames(int count) {
+  if (count <= 0)
+    return;
+  Frames.resize(Frames.size() + static_cast<size_t>(count));
+}
+
+TChannelFrame &TKQ_File::GetFrame(int index) {
+  if (index < 0 || index >= FrameCount())
+    throw Error("frame index " + std::to_string(index) + " is outside 0.." +
+                std::to_string(FrameCount() - 1));
+  return Frames[static_cast<size_t>(index)];
+}
+
+const TChannelFrame &TKQ_File::GetFrame(int index) const {
+  return const_cast<TKQ_File *>(this)->GetFrame(index);
+}
+
+// ---- reading
+
+void TKQ_File::LoadFromFile(const std::filesystem::path &fileName) {
+  FileReader in(fileName);
+  LoadFrom(in);
+}
+
+void TKQ_File::LoadFromMemory(std::span<const uint8_t> data, const std::string &name) {
+  FileReader in(data.data(), data.size(), name);
+  LoadFrom(in);
+}
+
+void TKQ_File::LoadFrom(FileReader &in) {
+  uint8_t head[6];
+  in.read(head, sizeof head, "header");
+  in.skip(Le16(head + 4));
+  uint8_t type = 0;
+  in.read(&type, 1, "type letter");
+  uint8_t countBytes[2];
+  in.read(countBytes, 2, "frame count");
+  size_t count = Le16(countBytes);
+  if (PreviewOnly && count != 0)
+    count = 1;
+
+  // Parsed into a second object so that a failure leaves this one unchanged.
+  TKQ_File loaded(static_cast<char>(type));
+  loaded.PreviewOnly = PreviewOnly;
+  loaded.Frames.reserve(std::min<uint64_t>(count, in.remaining() / kFrameRecordMinBytes + 1));
+  for (size_t i = 0; i < count; ++i) {
+    loaded.Frames.emplace_back();
+    loaded.ReadFrame(in, static_cast<int>(i), loaded.Frames.back());
+  }
+  loaded.ComputeCanvasSize();
+  *this = std::move(loaded);
+}
+
+void TKQ_File::ReadFrame(FileReader &in, int index, TChannelFrame &frame) const {
+  frame = TChannelFrame{};
+  const std::string name = FrameName(index);
+  // Sizes are checked against what is left of the file before anything is allocated.
+  auto need = [&](uint64_t n, const char *what) {
+    if (n > in.remaining())
+      throw Error(in.path(), name + ": file ends inside its " + what + " (needs " + std::to_string(n) +
+                                 " bytes at offset " + std::to_string(in.pos()) + ", the file has " +
+                                 std::to_string(in.remaining()) + " left)");
+  };
+  uint8_t word[4];
+  need(2, "extra block size");
+  in.read(word, 2, "extra block size");
+  const uint16_t extraSize = Le16(word);
+  if (extraSize != 0) {
+    need(extraSize, "extra block");
+    frame.Extra.resize(extraSize);
+    in.read(frame.Extra.data(), extraSize, "extra block");
+    if (extraSize >= 4) {
+      frame.X = static_cast<int16_t>(Le16(frame.Extra.data()));
+      frame.Y = static_cast<int16_t>(Le16(frame.Extra.data() + 2));
+    }
+  }
+  need(8, "box size and data size");
+  in.read(word, 2, "width");
+  frame.FrameWidth = Le16(word);
+  in.read(word, 2, "height");
+  frame.FrameHeight = Le16(word);
+  in.read(word, 4, "data size");
+  const uint32_t dataSize = Le32(word);
+  if (frame.FrameWidth == 0 || frame.FrameHeight == 0 || dataSize == 0)
+    return;
+
+  need(dataSize, "data");
+  const uint64_t pixels = frame.BoxSize();
+  if (pixels > kMaxPixelsPerDataByte * dataSize)
+    throw Error(in.path(), name + ": its box of " + std::to_string(frame.FrameWidth) + " x " +
+                               std::to_string(frame.FrameHeight) + " pixels is larger than its " +
+                               std::to_string(dataSize) + " bytes of data can describe");
+  std::vector<uint8_t> data(dataSize);
+  in.read(data.data(), dataSize, "data");
+  DecodeFrame(frame, data);
+}
+
+void TKQ_File::DecodeFrame(TChannelFrame &frame, std::span<const uint8_t> data) const {
+  const size_t n = frame.BoxSize();
+  frame.Pixels.assign(n * PixelBytes(ChannelType), 0);
+  frame.ZValues.clear();
+  frame.AlphaValues.clear();
+  switch (ChannelType) {
+  case 'Z':
+    frame.ZValues.assign(n, 0);
+    DecodeZ(data, frame.FrameHeight, frame.Pixels.data(), frame.ZValues.data(), n);
+    break;
+  case 'X':
+    DecodeX(data, frame.Pixels.data(), n);
+    break;
+  case 'S':
+    DecodeS(data, frame.Pixels.data(), n);
+    break;
+  case 'A':
+    frame.AlphaValues.assign(n, 0);
+    DecodeA(data, frame.Pixels.data(), frame.AlphaValues.data(), n);
+    break;
+  default:
+    break; // an unknown type leaves its frames undecoded
+  }
+}
+
+void TKQ_File::ComputeCanvasSize() {
+  auto even = [](int64_t v) { return v + (v & 1); };
+  int64_t width = 0;
+  int64_t height = 0;
+  for (const TChannelFrame &f : Frames) {
+    width = even(std::max<int64_t>(width, f.FrameWidth));
+    height = even(std::max<int64_t>(height, f.FrameHeight));
+  }
+  for (const TChannelFrame &f : Frames) {
+    int64_t t = f.X + width / 2;
+    if (t < 0)
+      width += 2 * -t;
+    t = f.Y + height / 2;
+    if (t < 0)
+      height += 2 * -t;
+    width = even(width);
+    height = even(height);
+    width = even(std::max<int64_t>(width, 2 * std::abs(int64_t{f.X} + f.FrameWidth)));
+    height = even(std::max<int64_t>(height, 2 * std::abs(int64_t{f.Y} + f.FrameHeight)));
+  }
+  // With 16-bit offsets and sizes this stays below 2 * (32768 + 65535).
+  Width = static_cast<int32_t>(width);
+  Height = static_cast<int32_t>(height);
+}
+
+// ---- writing
+
+std::vector<uint8_t> TKQ_File::EncodeFrame(const TChannelFrame &frame) const {
+  const size_t n = frame.BoxSize();
+  if (n == 0)
+    return {};
+  const size_t pixelBytes = n * PixelBytes(ChannelType);
+  auto check = [](const std::vector<uint8_t> &plane, size_t size, const char *what) {
+    if (!plane.empty() && plane.size() != size)
+      throw Error(std::string("the ") + what + " plane holds " + std::to_string(plane.size()) +
+                  " bytes, its box needs " + std::to_string(size));
+  };
+  check(frame.Pixels, pixelBytes, "pixel");
+  check(frame.ZValues, n, "z-buffer");
+  check(frame.AlphaValues, n, "alpha");
+  // An absent plane encodes as zeros.
+  std::vector<uint8_t> zeros;
+  if (frame.Pixels.empty() || frame.ZValues.empty() || frame.AlphaValues.empty())
+    zeros.assign(pixelBytes, 0);
+  auto plane = [&](const std::vector<uint8_t> &p) { return p.empty() ? zeros.data() : p.data(); };
+  switch (ChannelType) {
+  case 'Z':
+    return EncodeZ(plane(frame.Pixels), plane(frame.ZValues), frame.FrameWidth, frame.FrameHeight);
+  case 'X':
+    return EncodeX(plane(frame.Pixels), n);
+  case 'S':
+    return EncodeS(plane(frame.Pixels), n);
+  case 'A':
+    return EncodeA(plane(frame.Pixels), plane(frame.AlphaValues), n);
+  default:
+    throw Error(std::string("cannot write frames of the unknown channel type '") + ChannelType + "'");
+  }
+}
+
+void TKQ_File::WriteFrame(std::vector<uint8_t> &out, int index, TChannelFrame &frame) const {
+  std::vector<uint8_t> data;
+  try {
+    data = EncodeFrame(frame);
+  } catch (const Error &e) {
+    throw Error(FrameName(index) + ": " + e.what());
+  }
+  if (data.size() > UINT32_MAX)
+    throw Error(FrameName(index) + ": its encoded data exceeds 4 GB");
+  // The offset lives in the first 4 bytes of the extra block: a frame with an offset
+  // needs a block of at least that size to keep it.
+  if (frame.Extra.size() < 4 && (!frame.Extra.empty() || frame.X != 0 || frame.Y != 0))
+    frame.Extra.resize(4, 0);
+  if (frame.Extra.size() > 0xFFFF)
+    throw Error(FrameName(index) + ": its extra block is larger than 65535 bytes");
+  if (!frame.Extra.empty()) {
+    Poke16(frame.Extra.data(), static_cast<uint16_t>(frame.X));
+    Poke16(frame.Extra.data() + 2, static_cast<uint16_t>(frame.Y));
+  }
+  Put16(out, frame.ExtraSize());
+  out.insert(out.end(), frame.Extra.begin(), frame.Extra.end());
+  Put16(out, frame.FrameWidth);
+  Put16(out, frame.FrameHeight);
+  Put32(out, static_cast<uint32_t>(data.size()));
+  if (frame.FrameWidth != 0 && frame.FrameHeight != 0)
+    out.insert(out.end(), data.begin(), data.end());
+}
+
+std::vector<uint8_t> TKQ_File::SaveToBytes() {
+  if (!KnownType(ChannelType))
+    throw Error(std::string("cannot write a companion file of the unknown channel type '") + ChannelType +
+                "'");
+  if (Frames.size() > static_cast<size_t>(MaxFrames))
+    throw Error("a companion file holds at most 65535 frames; this one has " + std::to_string(Frames.size()));
+  std::vector<uint8_t> out;
+  out.push_back(0xFF);
+  out.push_back('K');
+  out.push_back(ChannelType == 'Z' ? '.' : 'Q');
+  out.push_back(static_cast<uint8_t>(ChannelType));
+  Put16(out, 0);
+  out.push_back(static_cast<uint8_t>(ChannelType));
+  Put16(out, static_cast<uint16_t>(Frames.size()));
+  for (size_t i = 0; i < Frames.size(); ++i)
+    WriteFrame(out, static_cast<int>(i), Frames[i]);
+  return out;
+}
+
+void TKQ_File::SaveToFile(const std::filesystem::path &fileName) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = SaveToBytes();
+  } catch (const Error &e) {
+    throw Error(fileName, e.what());
+  }
+  WriteFileAtomic(fileName, bytes.data(), bytes.size());
+}
+
+// ---- canvas planes
+
+void TKQ_File::StoreFrame(int index, std::span<const uint8_t> indexPlane,
+                          std::span<const uint8_t> secondPlane) {
+  TChannelFrame &frame = GetFrame(index);
+  if (Width < 0 || Height < 0 || Width > kMaxCanvasSide || Height > kMaxCanvasSide)
+    throw Error("cannot store a frame of a " + std::to_string(Width) + " x " + std::to_string(Height) +
+                " canvas; each side must lie between 0 and 65535");
+  const size_t width = static_cast<size_t>(Width);
+  const size_t height = static_cast<size_t>(Height);
+  const size_t canvas = width * height;
+  if (indexPlane.size() != canvas || (!secondPlane.empty() && secondPlane.size() != canvas))
+    throw Error("StoreFrame needs planes of the " + std::to_string(Width) + " x " + std::to_string(Height) +
+                " canvas");
+
+  size_t left = width;
+  size_t right = 0;
+  size_t top = height;
+  size_t bottom = 0;
+  for (size_t y = 0; y < height; ++y) {
+    const uint8_t *row = indexPlane.data() + y * width;
+    size_t first = 0;
+    while (first < width && row[first] == 0)
+      ++first;
+    if (first == width)
+      continue;
+    size_t last = width - 1;
+    while (row[last] == 0)
+      --last;
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = y;
+  }
+  if (top == height) { // nothing visible: the whole canvas
+    left = 0;
+    top = 0;
+    right = width == 0 ? 0 : width - 1;
+    bottom = height == 0 ? 0 : height - 1;
+  }
+  const size_t boxWidth = canvas == 0 ? 0 : right - left + 1;
+  const size_t boxHeight = canvas == 0 ? 0 : bottom - top + 1;
+
+  frame.FrameWidth = static_cast<uint16_t>(boxWidth);
+  frame.FrameHeight = static_cast<uint16_t>(boxHeight);
+  frame.Pixels.assign(boxWidth * boxHeight, 0);
+  frame.ZValues.clear();
+  frame.AlphaValues.clear();
+  if (!secondPlane.empty())
+    frame.ZValues.assign(boxWidth * boxHeight, 0);
+  for (size_t j = 0; j < boxHeight; ++j) {
+    const size_t from = (top + j) * width + left;
+    std::memcpy(frame.Pixels.data() + j * boxWidth, indexPlane.data() + from, boxWidth);
+    if (!secondPlane.empty())
+      std::memcpy(frame.ZValues.data() + j * boxWidth, secondPlane.data() + from, boxWidth);
+  }
+  frame.Extra.assign(4, 0);
+  frame.X = static_cast<int16_t>(static_cast<int32_t>(left) - Width / 2);
+  frame.Y = static_cast<int16_t>(static_cast<int32_t>(top) - Height / 2);
+}
+
+std::vector<TRGBTriple> TKQ_File::ExpandColors24(int index, const TTriplePalette &palette) const {
+  const TChannelFrame &frame = GetFrame(index);
+  std::vector<TRGBTriple> out(CanvasSize(Width, Height), palette[0]);
+  const size_t n = frame.BoxSize();
+  if (ChannelType == 'A') {
+    if (frame.Pixels.size() != 3 * n)
+      return out;
+    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
+      const uint8_t *c = frame.Pixels.data() + 3 * from;
+      for (size_t i = 0; i < count; ++i, c += 3)
+        out[to + i] = TRGBTriple{c[2], c[1], c[0]};
+    });
+  } else if (frame.Pixels.size() == n) {
+    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
+      for (size_t i = 0; i < count; ++i)
+        out[to + i] = palette[frame.Pixels[from + i]];
+    });
+  }
+  return out;
+}
+
+std::vector<uint16_t> TKQ_File::ExpandColors16(int index, const TPalette16 &palette) const {
+  const TChannelFrame &frame = GetFrame(index);
+  std::vector<uint16_t> out(CanvasSize(Width, Height), palette[0]);
+  const size_t n = frame.BoxSize();
+  if (ChannelType == 'A') {
+    if (frame.Pixels.size() != 3 * n)
+      return out;
+    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
+      const uint8_t *c = frame.Pixels.data() + 3 * from;
+      for (size_t i = 0; i < count; ++i, c += 3)
+        out[to + i] = RGBToColor16(c[0], c[1], c[2]);
+    });
+  } else if (frame.Pixels.size() == n) {
+    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
+      const uint8_t *p = frame.Pixels.data() + from;
+      uint16_t *o = out.data() + to;
+      for (size_t i = 0; i < count; ++i)
+        o[i] = palette[p[i]];
+    });
+  }
+  return out;
+}
+
+std::vector<uint8_t> TKQ_File::ExpandAlpha(int index) const {
+  const TChannelFrame &frame = GetFrame(index);
+  std::vector<uint8_t> out(CanvasSize(Width, Height), 0);
+  const size_t n = frame.BoxSize();
+  if (ChannelType == 'A') {
+    if (frame.AlphaValues.size() == n)
+      ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
+        std::memcpy(out.data() + to, frame.AlphaValues.data() + from, count);
+      });
+  } else if (frame.Pixels.size() == n) {
+    const uint8_t opaque = ChannelType == 'S' ? 127 : 255;
+    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
+      const uint8_t *p = frame.Pixels.data() + from;
+      uint8_t *o = out.data() + to;
+      for (size_t i = 0; i < count; ++i)
+        o[i] = p[i] != 0 ? opaque : 0;
+    });
+  }
+  return out;
+}
+
+std::vector<uint8_t> TKQ_File::ExpandZBuffer(int index) const {
+  const TChannelFrame &frame = GetFrame(index);
+  std::vector<uint8_t> out(CanvasSize(Width, Height), 0);
+  if (frame.ZValues.size() == frame.BoxSize())
+    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
+      std::memcpy(out.data() + to, frame.ZValues.data() + from, count);
+    });
+  return out;
+}
+
+std::vector<uint8_t> TKQ_File::ExpandSideCols(int index) const {
+  const TChannelFrame &frame = GetFrame(index);
+  std::vector<uint8_t> out(CanvasSize(Width, Height), 0);
+  if (ChannelType != 'A' && frame.Pixels.size() == frame.BoxSize())
+    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
+      const uint8_t *p = frame.Pixels.data() + from;
+      uint8_t *o = out.data() + to;
+      for (size_t i = 0; i < count; ++i)
+        o[i] = p[i] >= 1 && p[i] <= 24 ? 255 : 0;
+    });
+  return out;
+}
+
+} // namespace kq
