@@ -1,0 +1,42 @@
+#pragma once
+
+// Writing a sprite as a companion file (.kqz, .kqx or .kqs) with its .p16 palette.
+// One core shared by the editor's save command, the save-options preview and kqtool,
+// so that all three produce the same bytes.
+#include "colour/Palette16.h"
+#include "document/KQ_File.h"
+
+#include <filesystem>
+
+namespace kq {
+
+class TKQF;
+struct TKQFFrame;
+class TCompanionMatcher;
+
+// A companion file as it will be written, with the palette of its .p16 file.
+struct TCompanionFile {
+  TKQ_File File{'Z'};
+  TTriplePalette Palette{};
+};
+
+// Flattens frame (the document's frame index) with the matcher's palette and stores
+// it as frame index of file: the index plane cropped to its box, the frame's z-buffer
+// as second plane for type Z (depth 0 where the frame has none), and an extra block
+// of the frame's extra data points behind the 4 offset bytes.
+void StoreCompanionFrame(TKQ_File &file, int index, TKQF &doc, TCompanionMatcher &matcher);
+
+// The whole companion file of type channelType ('Z', 'X' or 'S') in memory, without
+// writing anything. May rebuild dirty composites; changes nothing else.
+TCompanionFile BuildCompanionFile(TKQF &doc, char channelType, bool hasSideColours, bool isUnit,
+                                  bool unitFall);
+
+// Writes fileName (type from its extension: .kqs S, .kqx X, anything else Z) and,
+// except for type S, the palette beside it under the extension .p16. Both files are
+// written completely before either replaces an old one, and a failure leaves the old
+// pair in place. The document's FileName and the editor's state are not touched.
+// Throws kq::Error naming the file.
+void SaveCompanionFile(TKQF &doc, const std::filesystem::path &fileName, bool hasSideColours, bool isUnit,
+                       bool unitFall);
+
+} // namespace kq
