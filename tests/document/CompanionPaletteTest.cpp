@@ -1,23 +1,23 @@
 #include "document/CompanionPalette.h"
 #include "colour/ColorQuantizationLibrary.h"
-#include "colour/HSLUnit.h"
 #include "colour/RGBHelper.h"
 #include "document/KQF.h"
+#include "support/CompanionReference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <random>
 
 using namespace kq;
+using kqtest::ReferenceFlatten;
+using kqtest::ReferencePalette;
 
 namespace {
 
 const TRGBTriple kMagenta = MakeTriple(255, 0, 255);
 
-// A document whose frames have one layer; colours[f][i] / alpha[f][i] fill frame f.
+// A document of one-layer frames, filled pixel by pixel.
 struct Sprite {
   TKQF doc;
   Sprite(uint16_t w, uint16_t h, int frames) : doc(w, h) {
@@ -44,125 +44,6 @@ TTriplePalette Build(TKQF &doc, bool side, bool unit, bool fall) {
   TTriplePalette p;
   doc.BuildCompanionPalette(side, unit, fall, p);
   return p;
-}
-
-int RoundHalfEven(double v) {
-  return static_cast<int>(std::nearbyint(v));
-}
-
-// ---- Reference: the straightforward form of both steps (linear duplicate test,
-// full scan of the 256 lookup entries for every pixel). ----
-
-TTriplePalette ReferencePalette(TKQF &doc, bool side, bool unit, bool fall) {
-  int reserved = 1;
-  if (side) {
-    reserved = 25;
-    if (unit) {
-      reserved = 49;
-      if (fall)
-        reserved = 169;
-    }
-  }
-  const size_t n = doc.PlaneSize();
-  std::vector<TRGBTriple> list;
-  for (int f = 0; f < doc.FrameCount(); ++f) {
-    TKQFFrame &frame = doc.GetFrame(f);
-    const TKQFLayer &comp = doc.GetLayer(frame, 0);
-    if (comp.Alpha.size() != n)
-      continue;
-    for (size_t i = 0; i < n; ++i) {
-      if (comp.Alpha[i] == 0 || (side && !frame.SideCols.empty() && frame.SideCols[i] != 0))
-        continue;
-      const TRGBTriple t = Color16ToTriple(comp.Pixels[i]);
-      if (std::find(list.begin(), list.end(), t) == list.end())
-        list.push_back(t);
-    }
-  }
-  TTriplePalette p;
-  p.fill(kMagenta);
-  if (!list.empty()) {
-    TColorQuantizer q(256 - reserved, 8);
-    q.ScanPixels(list);
-    const std::vector<TQuad> entries = q.ReadPalette();
-    for (size_t i = 0; i < entries.size(); ++i)
-      p[static_cast<size_t>(reserved) + i] = QuadToTriple(entries[i]);
-  }
-  p[0] = MakeTriple(32, 96, 32);
-  auto put = [&p](int i, double r, double g, double b) {
-    p[static_cast<size_t>(i)] =
-        MakeTriple(static_cast<uint8_t>(RoundHalfEven(r)), static_cast<uint8_t>(RoundHalfEven(g)),
-                   static_cast<uint8_t>(RoundHalfEven(b)));
-  };
-  if (side)
-    for (int t = 0; t < 12; ++t) {
-      put(1 + t, 112.0 * t / 11 + 8, 28.0 * t / 11, 16.0 * t / 11);
-      put(13 + t, 128.0 * t / 11 + 120, 100.0 * t / 11 + 28, 80.0 * t / 11 + 16);
-    }
-  if (side && unit)
-    for (int t = 0; t < 24; ++t)
-      put(25 + t, 10.0 * t + 8, 47.0 * t / 6 + 4, 16.0 * t / 3);
-  if (side && unit && fall)
-    for (int t = 0; t < 120; ++t)
-      put(49 + t, 2.0 * t, 4.0 * t / 3, 2.0 * t / 3);
-  return p;
-}
-
-std::vector<uint8_t> ReferenceFlatten(TKQF &doc, TKQFFrame &frame, const TTriplePalette &palette, bool side) {
-  const size_t n = doc.PlaneSize();
-  std::vector<TRGBTriple> lookup(palette.begin(), palette.end());
-  lookup[0] = kMagenta;
-  if (side)
-    for (size_t i = 1; i <= 24; ++i)
-      lookup[i] = kMagenta;
-  std::vector<int> light(256);
-  for (size_t i = 0; i < 256; ++i)
-    light[i] = LightnessOf(TripleToQuad(lookup[i]));
-
-  const TKQFLayer &comp = doc.GetLayer(frame, 0);
-  const bool hasComp = comp.Alpha.size() == n;
-  const bool hasSide = side && frame.SideCols.size() == n;
-  auto word = [&](size_t i) -> uint16_t { return hasComp ? comp.Pixels[i] : 0; };
-  auto alpha = [&](size_t i) -> uint8_t { return hasComp ? comp.Alpha[i] : 0; };
-
-  std::vector<uint8_t> out(n);
-  for (size_t i = 0; i < n; ++i) {
-    const uint16_t src = (alpha(i) == 0 || (hasSide && frame.SideCols[i] != 0)) ? 0xF81F : word(i);
-    const TRGBTriple t = Color16ToTriple(src);
-    const int pl = LightnessOf(TripleToQuad(t));
-    int best = 0, bestD = 1 << 30;
-    for (int e = 0; e < 256; ++e) {
-      const TRGBTriple &c = lookup[static_cast<size_t>(e)];
-      const int d = std::abs(t.Red - c.Red) + std::abs(t.Green - c.Green) + std::abs(t.Blue - c.Blue);
-      if (d < bestD || (d == bestD && std::abs(light[static_cast<size_t>(e)] - pl) <
-                                          std::abs(light[static_cast<size_t>(best)] - pl))) {
-        best = e;
-        bestD = d;
-      }
-    }
-    out[i] = static_cast<uint8_t>(best);
-  }
-  for (size_t i = 0; i < n; ++i)
-    if (alpha(i) == 0)
-      out[i] = 0;
-  if (hasSide)
-    for (size_t i = 0; i < n; ++i) {
-      if (frame.SideCols[i] == 0)
-        continue;
-      const int t = LightnessOf(TripleToQuad(Color16ToTriple(word(i))));
-      int best = 1, bestD = 1 << 30;
-      for (int e = 1; e <= 24; ++e) {
-        const TRGBTriple &c = palette[static_cast<size_t>(e)];
-        const int g = (c.Red + c.Green + c.Blue) / 3;
-        const int d = std::abs(t - LightnessOf(MakeQuad(static_cast<uint8_t>(g), static_cast<uint8_t>(g),
-                                                        static_cast<uint8_t>(g), 0)));
-        if (d < bestD) {
-          best = e;
-          bestD = d;
-        }
-      }
-      out[i] = static_cast<uint8_t>(best);
-    }
-  return out;
 }
 
 } // namespace

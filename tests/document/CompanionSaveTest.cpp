@@ -4,9 +4,12 @@
 #include "document/KQF.h"
 #include "document/KQLoader.h"
 #include "document/KQ_File.h"
+#include "support/CompanionReference.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace kq;
 using kqtest::ReadAll;
@@ -192,4 +195,48 @@ TEST(CompanionSave, AFailedSaveLeavesTheOldPair) {
   EXPECT_FALSE(fs::exists(dir / "x.p16"));
   EXPECT_FALSE(fs::exists(dir / "q.P16"));
   EXPECT_EQ(FileCount(dir.path()), 4u);
+}
+
+// The whole save against its step-by-step reference: same companion and palette bytes.
+TEST(CompanionSave, MatchesTheReferenceSaveForEveryTypeAndSwitch) {
+  std::mt19937 rng(99);
+  std::vector<uint16_t> pool(3000);
+  for (auto &w : pool)
+    w = static_cast<uint16_t>(rng());
+  TKQF doc(41, 30);
+  doc.AddFrames(4);
+  const size_t n = doc.PlaneSize();
+  for (int f = 0; f < 4; ++f) {
+    TKQFFrame &frame = doc.GetFrame(f);
+    doc.EnsureLayerPlanes(frame.Layers[1]);
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t r = rng();
+      frame.Layers[1].Pixels[i] = pool[r % pool.size()];
+      frame.Layers[1].Alpha[i] = (r >> 16) % 5 == 0 ? 0 : 255;
+    }
+    frame.Dirty = true;
+    if (f != 1) {
+      frame.SideCols.assign(n, 0);
+      for (size_t i = 0; i < n; i += 1 + rng() % 9)
+        frame.SideCols[i] = 1;
+    }
+    if (f != 2) {
+      frame.ZBuffer.resize(n);
+      for (auto &z : frame.ZBuffer)
+        z = static_cast<uint8_t>(rng());
+    }
+    if (f == 3)
+      frame.SetExtraPoints({{5, 6, 7}});
+  }
+  TempDir dir;
+  for (const char *name : {"s.kqz", "s.kqx", "s.kqs"})
+    for (int bits = 0; bits < 8; ++bits) {
+      const bool side = bits & 1, unit = bits & 2, fall = bits & 4;
+      kqtest::ReferenceSaveCompanionFile(doc, dir / ("ref-" + std::string(name)), side, unit, fall);
+      SaveCompanionFile(doc, dir / name, side, unit, fall);
+      ASSERT_EQ(ReadAll(dir / name), ReadAll(dir / ("ref-" + std::string(name)))) << name << " " << bits;
+      if (std::string(name) != "s.kqs") {
+        ASSERT_EQ(ReadAll(dir / "s.p16"), ReadAll(dir / "ref-s.p16")) << name << " " << bits;
+      }
+    }
 }
