@@ -1,0 +1,509 @@
+#include "shp/core/ShpImport.h"
+
+#include "base/Error.h"
+#include "base/FileIO.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace kq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t kMaxImportFileBytes = uint64_t{16} << 20;
+
+bool FileExists(const fs::path &path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    s.remove_suffix(1);
+  return s;
+}
+
+int32_t ParseNumber(std::string_view s) {
+  s = TrimBlanks(s);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  int64_t value = 0;
+  for (char c : s) {
+    value = value * 10 + (c - '0');
+    if (value > int64_t{1} << 31)
+      return 0; // does not fit 32 bits
+  }
+  if (negative)
+    value = -value;
+  if (value > INT32_MAX)
+    return 0;
+  return static_cast<int32_t>(value);
+}
+
+} // namespace
+
+TSHPMapping ParseMapping(std::string_view line) {
+  int32_t values[4] = {0, 0, 0, 0};
+  size_t piece = 0;
+  while (piece < 4) {
+    const size_t comma = line.find(',');
+    values[piece++] = ParseNumber(line.substr(0, comma));
+    if (comma == std::string_view::npos)
+      break;
+    line.remove_prefix(comma + 1);
+  }
+  return {values[0], values[1], values[2], values[3]};
+}
+
+std::string FormatMapping(const TSHPMapping &m) {
+  return std::to_string(m.SourceStart) + "," + std::to_string(m.SourceCount) + "," +
+         std::to_string(m.DestStart) + "," + std::to_string(m.DestCount);
+}
+
+std::vector<std::string> SplitImportLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n')
+      continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+      ++i;
+    start = i + 1;
+  }
+  if (start < text.size())
+    lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+std::string JoinImportLines(const std::vector<std::string> &lines) {
+  std::string text;
+  for (const auto &line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::vector<std::string> ReadImportFile(const fs::path &fileName) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(fileName, kMaxImportFileBytes);
+  return SplitImportLines(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+}
+
+void WriteImportFile(const fs::path &fileName, const std::vector<std::string> &lines) {
+  WriteFileAtomic(fileName, JoinImportLines(lines));
+}
+
+int64_t MappingSourceFrame(const TSHPMapping &m, int64_t i) {
+  if (m.SourceCount == m.DestCount)
+    return m.SourceStart + i;
+  // ceil((i + 1) * SourceCount / DestCount) - 1, exactly; both counts are positive here.
+  const int64_t numerator = (i + 1) * m.SourceCount;
+  return m.SourceStart + (numerator + m.DestCount - 1) / m.DestCount - 1;
+}
+
+template <typename T>
+std::vector<T> TSHPImport::Centre(const std::vector<T> &plane, int w, int h, int W, int H) {
+  if (w == W && h == H && plane.size() == static_cast<size_t>(W) * static_cast<size_t>(H))
+    return plane;
+  std::vector<T> out(static_cast<size_t>(W) * static_cast<size_t>(H), T{});
+  if (plane.size() != static_cast<size_t>(w) * static_cast<size_t>(h))
+    return out; // an absent plane reads as zeros
+  const int left = (W - w) / 2;
+  const int top = (H - h) / 2;
+  for (int y = 0; y < h; ++y) {
+    const int to = top + y;
+    if (to < 0 || to >= H)
+      continue;
+    const int from = std::max(0, -left);
+    const int count = std::min(w, W - left) - from;
+    if (count <= 0)
+      continue;
+    std::copy_n(plane.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(w) +
+                                                       static_cast<size_t>(from)),
+                count,
+                out.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(to) * static_cast<size_t>(W) +
+                                                     static_cast<size_t>(left + from)));
+  }
+  return out;
+}
+
+template std::vector<uint8_t> TSHPImport::Centre(const std::vector<uint8_t> &, int, int, int, int);
+template std::vector<uint16_t> TSHPImport::Centre(const std::vector<uint16_t> &, int, int, int, int);
+
+fs::path TSHPImport::KqfFileName() const {
+  return ChangeExtension(ShpFileName, ".kqf");
+}
+
+fs::path TSHPImport::ImportFileName() const {
+  return ChangeExtension(ShpFileName, ".import");
+}
+
+fs::path TSHPImport::ShadowsFileName() const {
+  // The name without its extension, then "_shadows.kqf" (not an extension change).
+  return ShpFileName.parent_path() / (ShpFileName.stem().string() + "_shadows.kqf");
+}
+
+fs::path TSHPImport::ShadowChannelFileName() const {
+  return ChangeExtension(TargetFileName, ".kqs");
+}
+
+void TSHPImport::Reset() {
+  ImportSHP.reset();
+  ImportChannel.reset();
+  ImportSprite.reset();
+  ShpFileName.clear();
+  TargetFileName.clear();
+  ChannelPalette.fill(0);
+  Lines.clear();
+  SourceStart = 0;
+  SourceCount = 1;
+  DestStart = 0;
+  DestCount = 1;
+  SpriteMinZ = 0;
+  SpriteZRange = 0;
+  ShpHeightRange = 0;
+}
+
+std::unique_ptr<TKQF> TSHPImport::NewSprite(const TKQ_File &channel) const {
+  const int64_t width = std::max<int64_t>(ImportSHP->Width, channel.Width);
+  const int64_t height = std::max<int64_t>(ImportSHP->Height, channel.Height);
+  if (width > 65535 || height > 65535)
+    throw Error(TargetFileName, "a sprite of " + std::to_string(width) + " x " + std::to_string(height) +
+                                    " pixels is too large (at most 65535 x 65535)");
+  // Colour, alpha, composite, side colours and z-buffer: 8 bytes per pixel and frame.
+  const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
+                         static_cast<uint64_t>(channel.FrameCount()) * 8;
+  if (bytes > MaxSpriteBytes)
+    throw Error(TargetFileName, "its " + std::to_string(channel.FrameCount()) + " frames of " +
+                                    std::to_string(width) + " x " + std::to_string(height) +
+                                    " pixels need more memory than allowed");
+  auto sprite = std::make_unique<TKQF>(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+  sprite->AddFrames(channel.FrameCount());
+  return sprite;
+}
+
+void TSHPImport::PrepareImport(const fs::path &shpFileName, const fs::path &targetFileName) {
+  Reset();
+  try {
+    ShpFileName = shpFileName;
+    TargetFileName = targetFileName;
+    if (FileExists(ImportFileName()))
+      Lines = ReadImportFile(ImportFileName());
+
+    ImportSHP = std::make_unique<TSHP>();
+    ImportSHP->PaletteFolder = PaletteFolder;
+    ImportSHP->LoadFromFile(shpFileName);
+    ImportSHP->ChoosePalette(PaletteFolder.empty() ? DefaultPaletteFolder() : PaletteFolder);
+
+    ImportChannel = std::make_unique<TKQ_File>('Z');
+    ImportChannel->LoadFromFile(targetFileName);
+    ChannelPalette = ReadPalette16(ChangeExtension(targetFileName, ".p16"));
+
+    ImportSprite = NewSprite(*ImportChannel);
+    CopyChannelFrames(0, ImportChannel->FrameCount(), 0);
+    Measure();
+    if (!Lines.empty())
+      ApplyMappings();
+  } catch (...) {
+    Reset();
+    throw;
+  }
+}
+
+void TSHPImport::Measure() {
+  // Lowest z and z range over every sprite frame's whole z-buffer plane.
+  int minZ = 255;
+  int maxZ = 0;
+  for (const auto &frame : ImportSprite->Frames) {
+    if (frame->ZBuffer.empty())
+      continue;
+    const auto [lo, hi] = std::minmax_element(frame->ZBuffer.begin(), frame->ZBuffer.end());
+    minZ = std::min<int>(minZ, *lo);
+    maxZ = std::max<int>(maxZ, *hi);
+  }
+  SpriteMinZ = static_cast<uint16_t>(minZ);
+  SpriteZRange = static_cast<uint16_t>(maxZ > minZ ? maxZ - minZ : 0);
+
+  // Vertical extent of the opaque pixels of all SHP frames together.
+  const TSHP &shp = *ImportSHP;
+  const size_t cw = static_cast<size_t>(shp.Width);
+  int top = -1;
+  int bottom = -1;
+  for (const TSHPFrame &frame : shp.Frames) {
+    if (frame.Pixels.size() != cw * static_cast<size_t>(shp.Height))
+      continue;
+    for (int r = 0; r < frame.FrameHeight; ++r) {
+      const uint8_t *row = frame.Pixels.data() + (frame.Y + static_cast<size_t>(r)) * cw + frame.X;
+      if (std::any_of(row, row + frame.FrameWidth, [](uint8_t v) { return v != 0; })) {
+        const int y = frame.Y + r;
+        top = top < 0 ? y : std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  ShpHeightRange = static_cast<uint16_t>(top < 0 ? 0 : bottom - top);
+}
+
+void TSHPImport::CopyChannelFrames(int first, int count, int destFirst) {
+  if (!ImportChannel || !ImportSprite)
+    throw Error("no import has been prepared");
+  CopyChannelFramesInto(*ImportChannel, *ImportSprite, first, count, destFirst);
+}
+
+void TSHPImport::CopyChannelFramesInto(const TKQ_File &channel, TKQF &sprite, int first, int count,
+                                       int destFirst) {
+  if (count <= 0)
+    return;
+  if (first < 0 || destFirst < 0 || int64_t{first} + count > channel.FrameCount() ||
+      int64_t{destFirst} + count > sprite.FrameCount())
+    throw Error("frames " + std::to_string(first) + " to " + std::to_string(int64_t{first} + count - 1) +
+                " of the companion file cannot go to frames " + std::to_string(destFirst) + " and on of a " +
+                std::to_string(sprite.FrameCount()) + "-frame sprite");
+  const int w = channel.Width;
+  const int h = channel.Height;
+  const int W = sprite.Width;
+  const int H = sprite.Height;
+  for (int k = 0; k < count; ++k) {
+    const int index = first + k;
+    const auto colours = Centre(channel.ExpandColors16(index, ChannelPalette), w, h, W, H);
+    const auto opacity = Centre(channel.ExpandAlpha(index), w, h, W, H);
+    const auto sideCols = Centre(channel.ExpandSideCols(index), w, h, W, H);
+    const auto zBuffer = Centre(channel.ExpandZBuffer(index), w, h, W, H);
+    WriteSpriteFrame(sprite, destFirst + k, colours, opacity, sideCols, zBuffer,
+                     &channel.GetFrame(index).Extra);
+  }
+}
+
+void TSHPImport::WriteSpriteFrame(TKQF &sprite, int index, const std::vector<uint16_t> &colours,
+                                  const std::vector<uint8_t> &opacity, const std::vector<uint8_t> &sideCols,
+                                  const std::vector<uint8_t> &zBuffer, const std::vector<uint8_t> *extra) {
+  const size_t n = sprite.PlaneSize();
+  if (colours.size() != n || opacity.size() != n || sideCols.size() != n || zBuffer.size() != n)
+    throw Error("the planes of sprite frame " + std::to_string(index) + " do not have the sprite's size");
+  TKQFFrame &frame = sprite.GetFrame(index);
+  frame.Dirty = true;
+  sprite.SetLayerData(sprite.GetLayer(frame, 1), colours.data(), opacity.data());
+  if (extra != nullptr) {
+    // The block's first 4 bytes are the companion file's frame offset.
+    if (extra->size() > 4)
+      frame.ExtraData.assign(extra->begin() + 4, extra->end());
+    else
+      frame.ExtraData.clear();
+  }
+  frame.ZBuffer = zBuffer;
+  frame.SideCols = sideCols;
+}
+
+std::vector<uint8_t> TSHPImport::SynthesiseZBuffer(const std::vector<uint8_t> &opacity, int width,
+                                                   int height) const {
+  std::vector<uint8_t> z(opacity.size(), 0);
+  const size_t w = static_cast<size_t>(width);
+  int bottom = -1;
+  for (int r = height - 1; r >= 0 && bottom < 0; --r) {
+    const auto row = opacity.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(r) * w);
+    if (std::any_of(row, row + static_cast<ptrdiff_t>(w), [](uint8_t a) { return a != 0; }))
+      bottom = r;
+  }
+  const int64_t range = ShpHeightRange;
+  for (int r = 0; r <= bottom; ++r) {
+    // Exact ceiling of (bottom - r) / ShpHeightRange x SpriteZRange; a figure on a
+    // single row (range 0) lies at SpriteMinZ.
+    const int64_t rise = range == 0 ? 0 : ((bottom - r) * int64_t{SpriteZRange} + range - 1) / range;
+    const auto value = static_cast<uint8_t>((SpriteMinZ + rise) & 0xFF);
+    const size_t start = static_cast<size_t>(r) * w;
+    for (size_t x = 0; x < w; ++x)
+      if (opacity[start + x] != 0)
+        z[start + x] = value;
+  }
+  return z;
+}
+
+void TSHPImport::CheckDestinations(const std::vector<TSHPMapping> &mappings, int spriteFrames,
+                                   const char *what) const {
+  for (const auto &m : mappings) {
+    if (m.SourceCount <= 0 || m.DestCount <= 0)
+      continue;
+    if (m.DestStart < 0 || int64_t{m.DestStart} + m.DestCount > spriteFrames)
+      throw Error("mapping " + FormatMapping(m) + ": destination frames " + std::to_string(m.DestStart) +
+                  " to " + std::to_string(int64_t{m.DestStart} + m.DestCount - 1) + " lie outside the " +
+                  std::to_string(spriteFrames) + " frames of the " + what);
+  }
+}
+
+void TSHPImport::ImportFrames(const TSHPMapping &mapping) {
+  if (!ImportSHP || !ImportSprite)
+    throw Error("no import has been prepared");
+  ImportFramesInto(*ImportSprite, mapping);
+}
+
+void TSHPImport::ImportFramesInto(TKQF &sprite, const TSHPMapping &m) {
+  if (m.SourceCount <= 0 || m.DestCount <= 0)
+    return;
+  CheckDestinations({m}, sprite.FrameCount(), "sprite");
+  TSHP &shp = *ImportSHP;
+  const int n = shp.FrameCount();
+  if (n == 0)
+    return;
+  const auto source = [&](int i) {
+    return static_cast<int>(std::clamp<int64_t>(MappingSourceFrame(m, i), 0, n - 1));
+  };
+  // Render every source frame first: a frame that cannot be shown (a missing
+  // isometric palette) stops the mapping before any sprite frame changed.
+  for (int i = 0; i < m.DestCount; ++i)
+    shp.GetFrameRGB(source(i));
+
+  const int w = shp.Width;
+  const int h = shp.Height;
+  const int W = sprite.Width;
+  const int H = sprite.Height;
+  std::vector<uint16_t> shpColours(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int i = 0; i < m.DestCount; ++i) {
+    const int s = source(i);
+    const auto &rgb = shp.GetFrameRGB(s);
+    shpColours.resize(rgb.size());
+    std::transform(rgb.begin(), rgb.end(), shpColours.begin(),
+                   [](TRGBTriple t) { return RGBToColor16(t.Red, t.Green, t.Blue); });
+    const auto colours = Centre(shpColours, w, h, W, H);
+    const auto opacity = Centre(shp.GetFrameOpacity(s), w, h, W, H);
+    const auto sideCols = Centre(shp.GetFrameSideMask(s), w, h, W, H);
+    const auto zBuffer = SynthesiseZBuffer(opacity, W, H);
+    WriteSpriteFrame(sprite, m.DestStart + i, colours, opacity, sideCols, zBuffer, nullptr);
+  }
+}
+
+std::vector<TSHPMapping> TSHPImport::ParsedLines() const {
+  std::vector<TSHPMapping> mappings;
+  mappings.reserve(Lines.size());
+  for (const auto &line : Lines)
+    mappings.push_back(ParseMapping(line));
+  return mappings;
+}
+
+void TSHPImport::ApplyMappings() {
+  if (!ImportSprite)
+    throw Error("no import has been prepared");
+  const auto mappings = ParsedLines();
+  CheckDestinations(mappings, ImportSprite->FrameCount(), "sprite");
+  for (const auto &m : mappings)
+    ImportFramesInto(*ImportSprite, m);
+}
+
+void TSHPImport::ApplyShadowMappings(TKQF &sprite) {
+  const auto mappings = ParsedLines();
+  CheckDestinations(mappings, sprite.FrameCount(), "shadow sprite");
+  const int n = ShpFrameCount();
+  for (auto m : mappings) {
+    // The shadow frames of a game SHP are its second half.
+    m.SourceStart = static_cast<int32_t>(std::min<int64_t>(int64_t{m.SourceStart} + n / 2, n));
+    ImportFramesInto(sprite, m);
+  }
+}
+
+bool TSHPImport::ClickShpStrip(int x, bool leftButton) {
+  if (!ImportSHP || x < 0)
+    return false;
+  const int cell = x / (ImportSHP->Width + 4);
+  if (cell >= ImportSHP->FrameCount())
+    return false;
+  if (leftButton)
+    SourceStart = cell;
+  else
+    SourceCount = cell - SourceStart + 1;
+  return true;
+}
+
+bool TSHPImport::ClickSpriteStrip(int x, bool leftButton) {
+  if (!ImportSprite || x < 0)
+    return false;
+  const int cell = x / (ImportSprite->Width + 4);
+  if (cell >= ImportSprite->FrameCount())
+    return false;
+  if (leftButton)
+    DestStart = cell;
+  else
+    DestCount = cell - DestStart + 1;
+  return true;
+}
+
+void TSHPImport::AddMapping() {
+  const TSHPMapping m = CurrentMapping();
+  ImportFrames(m);
+  Lines.push_back(FormatMapping(m));
+}
+
+void TSHPImport::DeleteMapping(int index) {
+  if (index < 0 || index >= static_cast<int>(Lines.size()))
+    throw Error("there is no mapping " + std::to_string(index) + " to delete");
+  const TSHPMapping m = ParseMapping(Lines[static_cast<size_t>(index)]);
+  CopyChannelFrames(m.DestStart, m.DestCount, m.DestStart);
+  Lines.erase(Lines.begin() + index);
+}
+
+void TSHPImport::LoadMappings(const fs::path &fileName) {
+  if (!ImportSprite)
+    throw Error("no import has been prepared");
+  std::vector<std::string> lines = ReadImportFile(fileName);
+  std::vector<TSHPMapping> mappings;
+  for (const auto &line : lines)
+    mappings.push_back(ParseMapping(line));
+  CheckDestinations(mappings, ImportSprite->FrameCount(), "sprite");
+  Lines = std::move(lines);
+  CopyChannelFrames(0, ImportSprite->FrameCount(), 0);
+  ApplyMappings();
+}
+
+std::unique_ptr<TKQ_File> TSHPImport::LoadShadowChannel() const {
+  if (!FileExists(ShadowChannelFileName()))
+    return nullptr;
+  auto shadows = std::make_unique<TKQ_File>('S');
+  shadows->LoadFromFile(ShadowChannelFileName());
+  return shadows;
+}
+
+std::unique_ptr<TKQF> TSHPImport::BuildShadowSprite(const TKQ_File &shadows) {
+  auto sprite = NewSprite(shadows);
+  CopyChannelFramesInto(shadows, *sprite, 0, shadows.FrameCount(), 0);
+  if (!Lines.empty())
+    ApplyShadowMappings(*sprite);
+  return sprite;
+}
+
+void TSHPImport::SaveShadowSprite(const fs::path &fileName) {
+  if (!ImportSHP || !ImportSprite)
+    throw Error("no import has been prepared");
+  const auto shadows = LoadShadowChannel();
+  if (!shadows)
+    return;
+  BuildShadowSprite(*shadows)->SaveToFile(fileName);
+}
+
+void TSHPImport::Save(bool hasShadows) {
+  if (!ImportSHP || !ImportSprite)
+    throw Error("no import has been prepared");
+  const auto mappings = ParsedLines();
+  CheckDestinations(mappings, ImportSprite->FrameCount(), "sprite");
+  // The shadow sprite is built in full before the first file is written.
+  std::unique_ptr<TKQF> shadowSprite;
+  if (hasShadows) {
+    if (const auto shadows = LoadShadowChannel()) {
+      CheckDestinations(mappings, shadows->FrameCount(), "shadow file");
+      shadowSprite = BuildShadowSprite(*shadows);
+    }
+  }
+  ImportSprite->SaveToFile(KqfFileName());
+  WriteImportFile(ImportFileName(), Lines);
+  if (shadowSprite)
+    shadowSprite->SaveToFile(ShadowsFileName());
+}
+
+} // namespace kq

@@ -1,0 +1,137 @@
+#pragma once
+
+// Putting frames of a game SHP file into a sprite that exists as a companion file:
+// ranges of SHP frames are mapped onto ranges of sprite frames, and the result is
+// written as a .kqf file beside the SHP. The import dialog draws this object's state
+// and forwards the user's clicks to it.
+#include "colour/Palette16.h"
+#include "document/KQF.h"
+#include "document/KQ_File.h"
+#include "shp/core/SHP.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kq {
+
+// Source start, source count, destination start, destination count.
+struct TSHPMapping {
+  int32_t SourceStart = 0;
+  int32_t SourceCount = 0;
+  int32_t DestStart = 0;
+  int32_t DestCount = 0;
+  friend bool operator==(const TSHPMapping &, const TSHPMapping &) = default;
+};
+
+// One list line: pieces split at every comma and trimmed of blanks, each an optional
+// sign and decimal digits that fit 32 bits; anything else, and a missing piece, is 0.
+TSHPMapping ParseMapping(std::string_view line);
+std::string FormatMapping(const TSHPMapping &mapping);
+
+// The .import text: lines end at CR LF, LF or CR (a final line end adds no empty line).
+std::vector<std::string> SplitImportLines(std::string_view text);
+// Every line followed by CR LF; an empty list gives an empty text.
+std::string JoinImportLines(const std::vector<std::string> &lines);
+std::vector<std::string> ReadImportFile(const std::filesystem::path &fileName);
+void WriteImportFile(const std::filesystem::path &fileName, const std::vector<std::string> &lines);
+
+// Index of the source frame for destination frame i of a mapping, before clamping.
+int64_t MappingSourceFrame(const TSHPMapping &mapping, int64_t i);
+
+class TSHPImport {
+public:
+  // Frame planes of all sprite frames together may not need more than this.
+  static constexpr uint64_t MaxSpriteBytes = uint64_t{2} << 30;
+
+  // Where ChoosePalette looks; empty means the program's palette folder. Also used
+  // for the isometric palette of the SHP.
+  std::filesystem::path PaletteFolder;
+
+  std::unique_ptr<TSHP> ImportSHP;
+  std::unique_ptr<TKQ_File> ImportChannel;
+  std::unique_ptr<TKQF> ImportSprite;
+  std::filesystem::path ShpFileName;
+  std::filesystem::path TargetFileName;
+  TPalette16 ChannelPalette{};
+  std::vector<std::string> Lines; // the mapping list, as shown and as saved
+
+  // The mapping being edited.
+  int32_t SourceStart = 0;
+  int32_t SourceCount = 1;
+  int32_t DestStart = 0;
+  int32_t DestCount = 1;
+
+  // Measured once per preparation, reused by the shadow pass.
+  uint16_t SpriteMinZ = 0;
+  uint16_t SpriteZRange = 0;
+  uint16_t ShpHeightRange = 0;
+
+  // Loads the SHP (choosing its palette), the companion file and its .p16, builds the
+  // sprite from the companion frames, takes the measurements and replays a .import
+  // file found beside the SHP. On an error everything is released and it is rethrown.
+  void PrepareImport(const std::filesystem::path &shpFileName, const std::filesystem::path &targetFileName);
+  void Reset();
+
+  int ShpFrameCount() const { return ImportSHP ? ImportSHP->FrameCount() : 0; }
+  int SpriteFrameCount() const { return ImportSprite ? ImportSprite->FrameCount() : 0; }
+
+  // Companion frames first .. first + count - 1 into sprite frames destFirst ...
+  void CopyChannelFrames(int first, int count, int destFirst);
+  // SHP frames into sprite frames mapping.DestStart .. + DestCount - 1. A mapping with
+  // a count of 0 or less imports nothing; a destination outside the sprite is a
+  // kq::Error raised before anything is written.
+  void ImportFrames(const TSHPMapping &mapping);
+  void ApplyMappings();
+  void ApplyShadowMappings(TKQF &sprite);
+  // Replaces one sprite frame's colours and opacity (layer 1), side colours and
+  // z-buffer; with an extra block, its bytes after the first 4 become the extra data.
+  void WriteSpriteFrame(TKQF &sprite, int index, const std::vector<uint16_t> &colours,
+                        const std::vector<uint8_t> &opacity, const std::vector<uint8_t> &sideCols,
+                        const std::vector<uint8_t> &zBuffer, const std::vector<uint8_t> *extra);
+
+  // The user's actions.
+  TSHPMapping CurrentMapping() const { return {SourceStart, SourceCount, DestStart, DestCount}; }
+  // A click on the SHP strip at x: the left button picks the start frame, any other
+  // the count up to that frame. Returns false for a point beside every frame.
+  bool ClickShpStrip(int x, bool leftButton);
+  bool ClickSpriteStrip(int x, bool leftButton);
+  // Imports the current mapping and adds its line to the list.
+  void AddMapping();
+  // Restores the destination frames of line index from the companion file and removes
+  // the line; other mappings over those frames are not applied again.
+  void DeleteMapping(int index);
+  // Replaces the list with a .import file's lines and applies them to the companion
+  // frames afresh. A list with a destination outside the sprite changes nothing.
+  void LoadMappings(const std::filesystem::path &fileName);
+
+  // name.kqf, name.import and, with shadows and a .kqs beside the target,
+  // name_shadows.kqf beside the SHP. Every check comes before the first write.
+  void Save(bool hasShadows);
+  // The shadow pass alone; does nothing when the target has no .kqs file.
+  void SaveShadowSprite(const std::filesystem::path &fileName);
+
+  std::filesystem::path KqfFileName() const;
+  std::filesystem::path ImportFileName() const;
+  std::filesystem::path ShadowsFileName() const;
+  std::filesystem::path ShadowChannelFileName() const;
+
+  // Centres a w x h plane in a W x H one (rest zero); same size: unchanged.
+  template <typename T> static std::vector<T> Centre(const std::vector<T> &plane, int w, int h, int W, int H);
+
+private:
+  void CopyChannelFramesInto(const TKQ_File &channel, TKQF &sprite, int first, int count, int destFirst);
+  void ImportFramesInto(TKQF &sprite, const TSHPMapping &mapping);
+  void CheckDestinations(const std::vector<TSHPMapping> &mappings, int spriteFrames, const char *what) const;
+  std::vector<TSHPMapping> ParsedLines() const;
+  std::unique_ptr<TKQF> NewSprite(const TKQ_File &channel) const;
+  std::vector<uint8_t> SynthesiseZBuffer(const std::vector<uint8_t> &opacity, int width, int height) const;
+  void Measure();
+  std::unique_ptr<TKQ_File> LoadShadowChannel() const;
+  std::unique_ptr<TKQF> BuildShadowSprite(const TKQ_File &shadows);
+};
+
+} // namespace kq

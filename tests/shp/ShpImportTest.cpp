@@ -1,0 +1,329 @@
+#include "shp/core/ShpImport.h"
+
+#include "base/Error.h"
+#include "base/FileIO.h"
+#include "shp/ShpFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kq {
+namespace {
+
+using kqtest::Bytes;
+namespace fs = std::filesystem;
+
+TEST(ImportList, MappingLinesReadAndWrite) {
+  const std::vector<std::pair<std::string, TSHPMapping>> cases = {
+      {"0,8,16,8", {0, 8, 16, 8}},
+      {" 1 , -2 ,+3,\t4 ,9", {1, -2, 3, 4}},
+      {"a,1", {0, 1, 0, 0}},
+      {"", {0, 0, 0, 0}},
+      {"5", {5, 0, 0, 0}},
+      {"1,,3", {1, 0, 3, 0}},
+      {"1.5,2,0x3,4 4", {0, 2, 0, 0}},
+      {"-2147483648,2147483647,2147483648,99999999999", {INT32_MIN, INT32_MAX, 0, 0}},
+      {"+,-,1", {0, 0, 1, 0}},
+  };
+  for (const auto &[line, mapping] : cases)
+    EXPECT_EQ(ParseMapping(line), mapping) << line;
+  EXPECT_EQ(FormatMapping({0, 8, 16, 8}), "0,8,16,8");
+  EXPECT_EQ(FormatMapping({-1, 2, 3, 4}), "-1,2,3,4");
+
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(SplitImportLines("a\r\nb\nc\rd\r\n"), (Lines{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitImportLines("a\n\nb"), (Lines{"a", "", "b"}));
+  EXPECT_EQ(SplitImportLines("\r\n"), (Lines{""}));
+  EXPECT_EQ(SplitImportLines("\n\r"), (Lines{"", ""}));
+  EXPECT_EQ(SplitImportLines(""), Lines{});
+  EXPECT_EQ(JoinImportLines({"0,1,2,3", "4,5,6,7"}), "0,1,2,3\r\n4,5,6,7\r\n");
+  EXPECT_EQ(JoinImportLines({}), "");
+}
+
+TEST(ImportList, SourceFrameOfEachDestinationFrame) {
+  const auto sources = [](TSHPMapping m) {
+    std::vector<int64_t> out;
+    for (int i = 0; i < m.DestCount; ++i)
+      out.push_back(MappingSourceFrame(m, i));
+    return out;
+  };
+  using V = std::vector<int64_t>;
+  EXPECT_EQ(sources({0, 8, 0, 16}), (V{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7}));
+  EXPECT_EQ(sources({0, 16, 0, 8}), (V{1, 3, 5, 7, 9, 11, 13, 15}));
+  EXPECT_EQ(sources({4, 3, 9, 3}), (V{4, 5, 6}));
+  EXPECT_EQ(sources({2, 3, 0, 2}), (V{3, 4}));
+  EXPECT_EQ(sources({0, 1, 0, 3}), (V{0, 0, 0}));
+  // Large counts stay exact in 64 bits.
+  EXPECT_EQ(MappingSourceFrame({0, INT32_MAX, 0, 2}, 1), INT32_MAX - 1);
+}
+
+// A 16-frame companion sprite (8 x 14, every pixel set, z from 40 to 117, extra data on
+// frame 2, a .p16 and a 2-frame .kqs) and a 16-frame 6 x 12 SHP whose frame k carries
+// index 40 + k at the bottom-left, side colour 20 at (5, 2), and in frame 0 index 50
+// at the top row: the opaque pixels span 11 rows.
+class ShpImportTest : public ::testing::Test {
+protected:
+  static constexpr int W = 8;
+  static constexpr int H = 14;
+
+  void SetUp() override {
+    fs::create_directories(tmp / "palette");
+    importer.PaletteFolder = tmp / "palette"; // empty: the SHP keeps its grey ramp
+    WriteCompanion(target(), 'Z', 16);
+    palette.fill(0);
+    for (size_t i = 0; i < 256; ++i)
+      palette[i] = static_cast<uint16_t>(0x0800 + i);
+    WritePalette16(ChangeExtension(target(), ".p16"), palette);
+    kqtest::WriteAll(shpFile(), MakeShp(16, false));
+  }
+
+  fs::path target() const { return tmp / "sprite.kqz"; }
+  fs::path shpFile() const { return tmp / "unit.shp"; }
+
+  void WriteCompanion(const fs::path &file, char type, int frames) {
+    TKQ_File channel(type);
+    channel.Width = W;
+    channel.Height = H;
+    channel.AddFrames(frames);
+    for (int f = 0; f < frames; ++f) {
+      Bytes index(W * H), z(W * H, 40);
+      for (size_t i = 0; i < index.size(); ++i)
+        index[i] =
+            static_cast<uint8_t>(type == 'S' ? (i % 3 == 0 ? 1 : 0) : 1 + (i + static_cast<size_t>(f)) % 60);
+      z[5] = 117;
+      channel.StoreFrame(f, index, z);
+    }
+    if (frames > 2) {
+      auto &extra = channel.GetFrame(2).Extra;
+      for (uint8_t b : {1, 0, 2, 0, 3, 0})
+        extra.push_back(b);
+    }
+    channel.SaveToFile(file);
+  }
+
+  static Bytes MakeShp(unsigned frames, bool flat) {
+    std::vector<kqtest::TSFrame> list;
+    for (unsigned k = 0; k < frames; ++k) {
+      Bytes rows(6 * 12, 0);
+      rows[11 * 6 + 0] = static_cast<uint8_t>(40 + k);
+      if (!flat) {
+        rows[2 * 6 + 5] = 20;
+        if (k == 0)
+          rows[0 * 6 + 3] = 50;
+      }
+      list.push_back({0, 0, 6, 12, 0, true, rows});
+    }
+    return kqtest::MakeTS(6, 12, list);
+  }
+
+  // The RGB565 word of grey-ramp index v, as the import turns it.
+  static uint16_t Grey(int v) {
+    const auto g = static_cast<uint8_t>((v - 1) * 255 / 254);
+    return RGBToColor16(g, g, g);
+  }
+  // Sprite pixel of SHP pixel (x, y): the 6 x 12 SHP sits at (1, 1) of the 8 x 14 sprite.
+  static size_t At(int x, int y) { return static_cast<size_t>((y + 1) * W + x + 1); }
+
+  TKQFFrame &Frame(int index) { return importer.ImportSprite->GetFrame(index); }
+  uint16_t Colour(int frame, size_t at) { return Frame(frame).Layers[1].Pixels[at]; }
+
+  kqtest::TempDir tmp;
+  TPalette16 palette;
+  TSHPImport importer;
+};
+
+TEST_F(ShpImportTest, PreparationBuildsTheSpriteFromTheCompanionFile) {
+  importer.PrepareImport(shpFile(), target());
+  ASSERT_EQ(importer.ShpFrameCount(), 16);
+  ASSERT_EQ(importer.SpriteFrameCount(), 16);
+  EXPECT_EQ(importer.ImportSprite->Width, W);
+  EXPECT_EQ(importer.ImportSprite->Height, H);
+  EXPECT_EQ(importer.SpriteMinZ, 40);
+  EXPECT_EQ(importer.SpriteZRange, 77);
+  EXPECT_EQ(importer.ShpHeightRange, 11);
+  EXPECT_EQ(importer.CurrentMapping(), (TSHPMapping{0, 1, 0, 1}));
+  // Colours through the .p16, side colours for indexes 1 to 24, depths and extra data.
+  TKQFFrame &frame = Frame(3);
+  EXPECT_EQ(frame.Layers[1].Pixels[0], palette[4]);
+  EXPECT_EQ(frame.Layers[1].Alpha[0], 255);
+  EXPECT_EQ(frame.SideCols[0], 255);
+  EXPECT_EQ(frame.SideCols[30], 0); // index 34
+  EXPECT_EQ(frame.ZBuffer[5], 117);
+  EXPECT_EQ(frame.ZBuffer[6], 40);
+  EXPECT_TRUE(frame.ExtraData.empty());
+  EXPECT_EQ(Frame(2).ExtraData, (Bytes{1, 0, 2, 0, 3, 0}));
+}
+
+TEST_F(ShpImportTest, ImportedFramesTakeColoursMasksAndASynthesisedDepth) {
+  importer.PrepareImport(shpFile(), target());
+  importer.ImportFrames({1, 1, 2, 1});
+  importer.ImportFrames({0, 1, 3, 1});
+  TKQFFrame &frame = Frame(2);
+  // The figure's lowest row lies at SpriteMinZ; 9 rows up: 40 + 9 x 77 / 11 = 103 exactly.
+  EXPECT_EQ(Colour(2, At(0, 11)), Grey(41));
+  EXPECT_EQ(frame.ZBuffer[At(0, 11)], 40);
+  EXPECT_EQ(frame.ZBuffer[At(5, 2)], 103);
+  EXPECT_EQ(frame.SideCols[At(5, 2)], 255);
+  EXPECT_EQ(frame.SideCols[At(0, 11)], 0);
+  // ShpHeightRange rows above the lowest row: SpriteMinZ + SpriteZRange.
+  EXPECT_EQ(Frame(3).ZBuffer[At(3, 0)], 117);
+  // Transparent SHP pixels carry the background colour; centring margins are zero.
+  EXPECT_EQ(Colour(2, At(1, 1)), 0x001F);
+  EXPECT_EQ(frame.Layers[1].Alpha[At(1, 1)], 0);
+  EXPECT_EQ(frame.ZBuffer[At(1, 1)], 0);
+  EXPECT_EQ(Colour(2, 0), 0);
+  EXPECT_EQ(frame.Layers[1].Alpha[0], 0);
+  // An SHP mapping leaves the companion frame's extra data alone.
+  EXPECT_EQ(frame.ExtraData, (Bytes{1, 0, 2, 0, 3, 0}));
+  EXPECT_TRUE(frame.Dirty);
+}
+
+TEST_F(ShpImportTest, FiguresOnASingleRowLieAtTheLowestDepth) {
+  kqtest::WriteAll(shpFile(), MakeShp(2, true));
+  importer.PrepareImport(shpFile(), target());
+  EXPECT_EQ(importer.ShpHeightRange, 0);
+  importer.ImportFrames({0, 1, 0, 1});
+  EXPECT_EQ(Frame(0).ZBuffer[At(0, 11)], 40);
+}
+
+TEST_F(ShpImportTest, RangesAreStretchedSqueezedAndClamped) {
+  importer.PrepareImport(shpFile(), target());
+  importer.ImportFrames({0, 8, 0, 16});
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(Colour(i, At(0, 11)), Grey(40 + i / 2)) << i;
+  importer.ImportFrames({0, 16, 0, 8});
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(Colour(i, At(0, 11)), Grey(40 + 2 * i + 1)) << i;
+  // Sources outside the SHP's frames are clamped to the first and last frame.
+  importer.ImportFrames({14, 4, 10, 4});
+  EXPECT_EQ(Colour(10, At(0, 11)), Grey(54));
+  EXPECT_EQ(Colour(11, At(0, 11)), Grey(55));
+  EXPECT_EQ(Colour(13, At(0, 11)), Grey(55));
+  importer.ImportFrames({-3, 1, 12, 1});
+  EXPECT_EQ(Colour(12, At(0, 11)), Grey(40));
+}
+
+TEST_F(ShpImportTest, DestinationsOutsideTheSpriteAreRefusedBeforeWriting) {
+  importer.PrepareImport(shpFile(), target());
+  const uint16_t before = Colour(15, At(0, 11));
+  EXPECT_THROW(importer.ImportFrames({0, 2, 15, 2}), Error);
+  EXPECT_EQ(Colour(15, At(0, 11)), before);
+  EXPECT_THROW(importer.ImportFrames({0, 1, -1, 1}), Error);
+  // A count of 0 or less imports nothing, wherever it points.
+  EXPECT_NO_THROW(importer.ImportFrames({0, 0, 99, 1}));
+  EXPECT_NO_THROW(importer.ImportFrames({0, 1, 99, -1}));
+  importer.Lines = {"0,1,0,1", "0,1,16,1"};
+  EXPECT_THROW(importer.ApplyMappings(), Error);
+  EXPECT_NE(Colour(0, At(0, 11)), Grey(40));
+}
+
+TEST_F(ShpImportTest, MappingsFromAnImportFileAddDeleteAndClicks) {
+  kqtest::WriteAll(tmp / "unit.import", {'1', ',', '1', ',', '0', ',', '1', '\n'});
+  importer.PrepareImport(shpFile(), target());
+  EXPECT_EQ(importer.Lines, std::vector<std::string>{"1,1,0,1"});
+  EXPECT_EQ(Colour(0, At(0, 11)), Grey(41));
+
+  // Clicks: the left button picks the start, another the count up to that cell.
+  const int cell = 6 + 4;
+  EXPECT_TRUE(importer.ClickShpStrip(2 * cell + 3, true));
+  EXPECT_TRUE(importer.ClickShpStrip(4 * cell, false));
+  EXPECT_FALSE(importer.ClickShpStrip(16 * cell, true));
+  EXPECT_TRUE(importer.ClickSpriteStrip(5 * (W + 4) + 1, true));
+  EXPECT_TRUE(importer.ClickSpriteStrip(5 * (W + 4), false));
+  EXPECT_EQ(importer.CurrentMapping(), (TSHPMapping{2, 3, 5, 1}));
+  importer.AddMapping();
+  EXPECT_EQ(importer.Lines, (std::vector<std::string>{"1,1,0,1", "2,3,5,1"}));
+  EXPECT_EQ(Colour(5, At(0, 11)), Grey(44));
+
+  // Deleting restores only that mapping's frames from the companion file.
+  const uint16_t companion = palette[1 + (At(0, 11) + 5) % 60];
+  importer.DeleteMapping(1);
+  EXPECT_EQ(Colour(5, At(0, 11)), companion);
+  EXPECT_EQ(Colour(0, At(0, 11)), Grey(41));
+  EXPECT_EQ(importer.Lines, std::vector<std::string>{"1,1,0,1"});
+
+  // A refused mapping is not added to the list.
+  importer.DestStart = 16;
+  EXPECT_THROW(importer.AddMapping(), Error);
+  EXPECT_EQ(importer.Lines.size(), 1u);
+
+  // Loading a list replays it over fresh companion frames; a bad list changes nothing.
+  kqtest::WriteAll(tmp / "other.import", {'3', ',', '1', ',', '1', ',', '1'});
+  importer.LoadMappings(tmp / "other.import");
+  EXPECT_EQ(importer.Lines, std::vector<std::string>{"3,1,1,1"});
+  EXPECT_EQ(Colour(1, At(0, 11)), Grey(43));
+  EXPECT_NE(Colour(0, At(0, 11)), Grey(41));
+  kqtest::WriteAll(tmp / "bad.import", {'0', ',', '1', ',', '2', '0', ',', '1'});
+  EXPECT_THROW(importer.LoadMappings(tmp / "bad.import"), Error);
+  EXPECT_EQ(importer.Lines, std::vector<std::string>{"3,1,1,1"});
+}
+
+TEST_F(ShpImportTest, SavingWritesTheSpriteTheListAndTheShadows) {
+  WriteCompanion(ChangeExtension(target(), ".kqs"), 'S', 16);
+  importer.PrepareImport(shpFile(), target());
+  importer.Lines = {"1,1,0,1"};
+  importer.ApplyMappings();
+  importer.Save(true);
+
+  auto sprite = TKQF::CreateFromFile(tmp / "unit.kqf", false);
+  ASSERT_EQ(sprite->FrameCount(), 16);
+  EXPECT_EQ(sprite->GetFrame(0).Layers[1].Pixels[At(0, 11)], Grey(41));
+  EXPECT_EQ(sprite->GetFrame(2).ExtraData, (Bytes{1, 0, 2, 0, 3, 0}));
+  EXPECT_EQ(kqtest::ReadAll(tmp / "unit.import"), (Bytes{'1', ',', '1', ',', '0', ',', '1', '\r', '\n'}));
+
+  // The shadow pass takes its source from the SHP's second half: frame 1 + 16 / 2.
+  auto shadows = TKQF::CreateFromFile(tmp / "unit_shadows.kqf", false);
+  ASSERT_EQ(shadows->FrameCount(), 16);
+  EXPECT_EQ(shadows->GetFrame(0).Layers[1].Pixels[At(0, 11)], Grey(49));
+  // Frames from the .kqs: entry 1 of the .p16, alpha 127 and side colour on shadow pixels.
+  const TKQFFrame &plain = shadows->GetFrame(1);
+  EXPECT_EQ(plain.Layers[1].Pixels[0], palette[1]);
+  EXPECT_EQ(plain.Layers[1].Alpha[0], 127);
+  EXPECT_EQ(plain.SideCols[0], 255);
+  EXPECT_EQ(plain.Layers[1].Alpha[1], 0);
+  EXPECT_EQ(plain.Layers[1].Pixels[1], palette[0]);
+}
+
+TEST_F(ShpImportTest, ShadowPassIsSkippedWithoutAShadowFileAndChecksItsFrames) {
+  importer.PrepareImport(shpFile(), target());
+  importer.Lines = {"0,1,5,1"};
+  importer.Save(true);
+  EXPECT_TRUE(fs::exists(tmp / "unit.kqf"));
+  EXPECT_FALSE(fs::exists(tmp / "unit_shadows.kqf"));
+  fs::remove(tmp / "unit.kqf");
+
+  // A .kqs with fewer frames than a mapping needs: nothing is written at all.
+  WriteCompanion(ChangeExtension(target(), ".kqs"), 'S', 2);
+  importer.Lines.push_back("0,1,6,1");
+  EXPECT_THROW(importer.Save(true), Error);
+  EXPECT_FALSE(fs::exists(tmp / "unit.kqf"));
+  EXPECT_FALSE(fs::exists(tmp / "unit_shadows.kqf"));
+  EXPECT_EQ(kqtest::ReadAll(tmp / "unit.import"), (Bytes{'0', ',', '1', ',', '5', ',', '1', '\r', '\n'}));
+  EXPECT_NO_THROW(importer.Save(false));
+  EXPECT_TRUE(fs::exists(tmp / "unit.kqf"));
+}
+
+TEST_F(ShpImportTest, FileNamesBesideTheShp) {
+  importer.PrepareImport(tmp / "unit.shp", target());
+  EXPECT_EQ(importer.KqfFileName(), tmp / "unit.kqf");
+  EXPECT_EQ(importer.ImportFileName(), tmp / "unit.import");
+  EXPECT_EQ(importer.ShadowsFileName(), tmp / "unit_shadows.kqf");
+}
+
+TEST_F(ShpImportTest, NoShpFramesOrAFailedPreparation) {
+  kqtest::WriteAll(shpFile(), {1, 2, 3});
+  importer.PrepareImport(shpFile(), target());
+  EXPECT_EQ(importer.ShpFrameCount(), 0);
+  EXPECT_EQ(importer.SpriteFrameCount(), 16);
+  const uint16_t before = Colour(0, 0);
+  importer.ImportFrames({0, 1, 0, 1});
+  EXPECT_EQ(Colour(0, 0), before);
+
+  EXPECT_THROW(importer.PrepareImport(shpFile(), tmp / "missing.kqz"), Error);
+  EXPECT_EQ(importer.ImportSprite, nullptr);
+  EXPECT_THROW(importer.AddMapping(), Error);
+}
+
+} // namespace
+} // namespace kq
