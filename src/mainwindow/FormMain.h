@@ -1,16 +1,273 @@
 #pragma once
 
+#include "colour/Palette16.h"
+#include "editor/core/Backgrounds.h"
+#include "editor/core/EdUnit.h"
+
 #include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QTimer;
+class QToolBar;
+class QToolButton;
 
 namespace kq {
 
-// The editor's main window.
+struct TAppForms;
+class TCanvasWidget;
+class TEdLayers;
+class TImageView;
+class TUserPrompts;
+class TVerticalToolBar;
+
+// The editor's main window. Its controls are public fields, as the other parts of the
+// window (document commands, tools, pickers, selection, extra data) and the tests work
+// on them directly. The methods are spread over FormMain*.cpp files by concern:
+//   FormMainLayout.cpp     the controls, menus, tool bars, panels and timers
+//   FormMainStartup.cpp    FormCreate, the command guard, the prompts seam
+//   FormMainDocument.cpp   CloseDocument, ShowDocument, caption, document commands
+//   FormMainCanvas.cpp     zoom, backgrounds, canvas views
+//   FormMainFrames.cpp     frame switch, frame buttons, preview
+//   FormMainLayers.cpp     layer panel handlers
+//   FormMainColours.cpp    colour slots, palette field, lightness bars, edit types
+//   FormMainTools.cpp      drawing tools and canvas mouse input
+//   FormMainUndo.cpp       undo and redo
+//   FormMainSelection.cpp  selection and clipboard
+//   FormMainExtraData.cpp  extra data points
+//   FormMainDialogs.cpp    PNG series and the Tools and Help menus
 class TFrmMain : public QMainWindow {
   Q_OBJECT
 public:
   static constexpr const char *ProgramTitle = " KQ Workshop v1.0.2.0";
+  static constexpr const char *ApplicationTitleText = "KQ Workshop v1.0.2.0";
 
   explicit TFrmMain(QWidget *parent = nullptr);
+  ~TFrmMain() override;
+
+  // ---- State -----------------------------------------------------------------------
+  TEditorStuff Ed;
+  std::unique_ptr<TEdLayers> LayerList;
+  // Two colours per edit type (0 RGB, 1 side colours, 2 z-buffer); slot 1 is the left
+  // mouse button's, slot 0 the right's.
+  std::array<std::array<TColor, 2>, 3> EditColours{};
+  // Index of the frame whose undo history the lists hold; -1 for none.
+  int LastFrameIndex = -1;
+  struct TSelectionRect {
+    int Left = -1;
+    int Top = -1;
+    int Right = -1;
+    int Bottom = -1;
+  } SelectionRect;
+  // The application's title: message boxes take it as their caption.
+  QString ApplicationTitle;
+  std::vector<TBackgroundPicture> BackgroundCollection;
+  // The other forms, set by the program entry (none in tests that need none).
+  TAppForms *Forms = nullptr;
+
+  // Modal questions and file choosers; Qt's own unless a test installs its answers.
+  TUserPrompts &Prompts() { return *prompts_; }
+  void SetPrompts(std::unique_ptr<TUserPrompts> prompts);
+
+  // ---- Controls --------------------------------------------------------------------
+  QMenu *File1 = nullptr, *Reopen1 = nullptr, *Import1 = nullptr, *Export1 = nullptr, *Edit1 = nullptr,
+        *Selection1 = nullptr, *Tools1 = nullptr, *Help1 = nullptr;
+  QAction *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *FromPNGs1 = nullptr,
+          *AsPNG1 = nullptr, *Exit1 = nullptr, *Undo1 = nullptr, *Redo1 = nullptr, *Cut1 = nullptr,
+          *Copy1 = nullptr, *Delete1 = nullptr, *Paste1 = nullptr, *SelectAll1 = nullptr,
+          *SelectNone1 = nullptr, *ChangeOffset1 = nullptr, *CopyExtraData1 = nullptr,
+          *MassZBufferChange1 = nullptr, *SHPImport1 = nullptr, *About1 = nullptr;
+
+  QToolBar *MainToolBar = nullptr;
+  QToolButton *NewButton = nullptr, *OpenButton = nullptr, *SaveButton = nullptr, *SaveAsButton = nullptr,
+              *UndoButton = nullptr, *RedoButton = nullptr, *PrevFrameButton2 = nullptr,
+              *NextFrameButton2 = nullptr, *FakeLevelBackgroundButton = nullptr,
+              *OriginalSizeButton = nullptr, *ZoomOutButton = nullptr, *ZoomInButton = nullptr,
+              *SideColsButton = nullptr, *ZBufferButton = nullptr, *EDPButton = nullptr;
+  QMenu *BGImagePopup = nullptr;
+
+  TVerticalToolBar *VerticalToolBar1 = nullptr;
+  QWidget *Panel2 = nullptr;
+  QFrame *ColPanel1 = nullptr, *ColPanel2 = nullptr;
+  QToolButton *SelectionButton = nullptr, *PencilButton = nullptr, *DropperButton = nullptr,
+              *EraserButton = nullptr;
+  QButtonGroup *ToolGroup = nullptr;
+
+  QWidget *BackLeftPanel = nullptr;
+  QScrollArea *ScrollBox = nullptr;
+  TCanvasWidget *EditingPanel = nullptr;
+  QPushButton *Button1 = nullptr;
+
+  QWidget *SidePanel = nullptr;
+  QFrame *PreviewPanel = nullptr;
+  QLabel *FrameLabel = nullptr;
+  QFrame *PreviewInnerPanel = nullptr;
+  TImageView *PreviewBack = nullptr, *PreviewImage = nullptr;
+  QFrame *FramePanel = nullptr;
+  QToolButton *PrevFrameButton = nullptr, *NextFrameButton = nullptr;
+  QSlider *FrameBar = nullptr;
+  QFrame *ExtraDataPanel = nullptr;
+  QListWidget *ExtraDataList = nullptr;
+  QLineEdit *EDX = nullptr, *EDY = nullptr, *EDZ = nullptr;
+  QToolButton *EDAddButton = nullptr, *EDEditButton = nullptr, *EDDeleteButton = nullptr;
+  QFrame *EditTypePanel = nullptr;
+  QToolButton *RGBEditType = nullptr, *EditTypeSideCols = nullptr, *EditTypeZBuffer = nullptr;
+  QFrame *ColorPanel = nullptr;
+  TImageView *PaletteImg = nullptr, *Col1Lum = nullptr, *Col2Lum = nullptr, *ColLum1Over = nullptr,
+             *ColLum2Over = nullptr;
+  QFrame *ColorPanelZBuff = nullptr;
+  QSlider *ZBuffCol1 = nullptr, *ZBuffCol2 = nullptr;
+  QLabel *ZBuffCol1Label = nullptr, *ZBuffCol2Label = nullptr;
+  QFrame *LayerPanel = nullptr;
+  QScrollArea *LayersBox = nullptr;
+  QToolButton *AddLayerButton = nullptr, *DeleteLayerButton = nullptr;
+
+  // Status bar panels: pointer position, canvas size, spare.
+  std::array<QLabel *, 3> StatusPanels{};
+
+  QTimer *DrawLockTimer = nullptr, *PreviewTimer = nullptr, *UndoUpdateTimer = nullptr,
+         *SelectionTimer = nullptr;
+
+  // ---- Start-up (FormMainStartup.cpp) ----------------------------------------------
+  void FormCreate();
+  // Runs a command; a kq::Error or any other exception ends it with a message box.
+  void RunCommand(const std::function<void()> &command);
+
+  // ---- Document (FormMainDocument.cpp) ---------------------------------------------
+  void CloseDocument();
+  void ShowDocument();
+  void EnableDocumentControls();
+  void UpdateCaption();
+  void DrawLockTimerTimer();
+  // Marks the document modified (the caption gets its "*").
+  void SetModified();
+  void OpenFile(const std::filesystem::path &fileName);
+  bool CheckFileSave();
+  void New1Click();
+  void Open1Click();
+  void ReOpenClick(int index);
+  void SaveButtonClick();
+  void SaveAsButtonClick();
+  void Exit1Click();
+  void FormCloseQuery(bool &canClose);
+  void LoadRecentFiles();
+  void RebuildReopenMenu();
+
+  // ---- Canvas, zoom and backgrounds (FormMainCanvas.cpp) ---------------------------
+  void SetZoom(int newZoom);
+  void ZoomInButtonClick();
+  void ZoomOutButtonClick();
+  void OriginalSizeButtonClick();
+  void ZBufferButtonClick();
+  // Loads the level backgrounds of the "Backgrounds" folders and builds the popup menu.
+  void ScanBackgrounds();
+  void ScanBackgrounds(const std::vector<std::filesystem::path> &folders);
+  void FakeLevelBackgroundButtonClick();
+  void BGMenuItemClick(int index);
+
+  // ---- Frames and preview (FormMainFrames.cpp) -------------------------------------
+  void TrackBarChange();
+  void PrevFrameButtonClick();
+  void NextFrameButtonClick();
+  void PreviewTimerTimer();
+
+  // ---- Layer panel (FormMainLayers.cpp) --------------------------------------------
+  void RefreshLayer(int index);
+  void AddLayerButtonClick();
+  void DeleteLayerButtonClick();
+  void LayerClick(int row);
+  void LayerCheckClick(int row);
+
+  // ---- Colours and edit types (FormMainColours.cpp) --------------------------------
+  void RenderPalette(TImageView *image, bool grey);
+  TColor PaletteColourAt(int x, int y) const;
+  void RenderLightnessBar(TImageView *bar, TColor colour);
+  void PlaceLightnessMarker(int slot);
+  void SetSlotColour(TColor colour, int slot, bool keepBar);
+  void PickSlotColour(int slot, TColor colour);
+  void LoadEditColours();
+  void RGBEditTypeClick(int tag);
+  void ZBuffCol1Change();
+  void ZBuffCol2Change();
+  TColor SwatchColour(int slot) const { return swatchColours_[static_cast<size_t>(slot)]; }
+
+  // ---- Drawing tools (FormMainTools.cpp) -------------------------------------------
+  void PencilButtonClick(int tag);
+  void LayerMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y);
+  void LayerMouseMove(Qt::MouseButtons buttons, int x, int y);
+
+  // ---- Undo and redo (FormMainUndo.cpp) --------------------------------------------
+  void CommitUndo();
+  void UndoUpdateTimerTimer();
+  void ClearUndo();
+  void DropPendingUndo();
+  void ShiftLayerRecords(int layer);
+  void DropLayerRecords(int layer);
+  void Undo1Click();
+  void Redo1Click();
+
+  // ---- Selection (FormMainSelection.cpp) -------------------------------------------
+  void SetSelection(int x1, int y1, int x2, int y2);
+  void SelectionTimerTimer();
+  void SelectAll1Click();
+  void SelectNone1Click();
+  void Copy1Click();
+  void Cut1Click();
+  void Delete1Click();
+
+  // ---- Extra data (FormMainExtraData.cpp) ------------------------------------------
+  void EDPButtonClick();
+  void RefillExtraDataList();
+  void CopyExtraData1Click();
+
+  // ---- PNG series, tools and help (FormMainDialogs.cpp) ----------------------------
+  void FromPNGs1Click();
+  void AsPNG1Click();
+  void ChangeOffset1Click();
+  void MassZBufferChange1Click();
+  void SHPImport1Click();
+  void About1Click();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  void BuildForm();
+  void BuildMenus();
+  void BuildMainToolBar();
+  void BuildVerticalToolBar();
+  void BuildCanvasArea();
+  void BuildSidePanel();
+  void BuildPreviewPanel(QWidget *parent);
+  void BuildFramePanel(QWidget *parent);
+  void BuildExtraDataPanel(QWidget *parent);
+  void BuildEditTypePanel(QWidget *parent);
+  void BuildColorPanels(QWidget *parent);
+  void BuildLayerPanel(QWidget *parent);
+  void BuildStatusBar();
+  void BuildTimers();
+  void ConnectButton(QAbstractButton *button, void (TFrmMain::*handler)());
+  void ConnectAction(QAction *action, void (TFrmMain::*handler)());
+  void ShowForm(QWidget *form);
+
+  std::unique_ptr<TUserPrompts> prompts_;
+  std::array<TColor, 2> swatchColours_{};
 };
 
 } // namespace kq

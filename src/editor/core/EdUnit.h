@@ -1,0 +1,137 @@
+#pragma once
+
+#include "colour/HSLUnit.h"
+#include "colour/Palette16.h"
+#include "document/Image.h"
+#include "document/KQF.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace kq {
+
+// A rectangle of pixels: X, Y of the top-left corner, W x H in size.
+struct TArea {
+  int X = 0;
+  int Y = 0;
+  int W = 0;
+  int H = 0;
+
+  bool Empty() const { return W <= 0 || H <= 0; }
+  TArea United(const TArea &o) const;
+  TArea Intersected(const TArea &o) const;
+  friend bool operator==(const TArea &, const TArea &) = default;
+};
+
+// One picture of the canvas stack: an image of its own resolution (the document's
+// size for layers and views) shown over the whole canvas when Visible.
+struct TCanvasPicture {
+  Image Picture;
+  bool Visible = false;
+  // Where the picture may hold non-transparent pixels; painting skips the rest.
+  TArea Content;
+};
+
+// Told about every change of the canvas pictures so that the widget that shows them
+// repaints just the affected part. Areas are in the picture's own pixels.
+class TCanvasListener {
+public:
+  virtual ~TCanvasListener() = default;
+  virtual void PictureChanged(int index, const TArea &area) = 0;
+  virtual void PictureVisibilityChanged(int index) = 0;
+  virtual void BackgroundChanged() = 0;
+};
+
+// The editor's state: the open document, what is current, and the canvas pictures.
+// Knows nothing of widgets; the main window reads and changes it directly.
+class TEditorStuff {
+public:
+  // Stacking order of the canvas pictures: 256 layer pictures (layer 1 lowest), the
+  // side-colour view, the z-buffer view and the selection overlay on top.
+  static constexpr int LayerPictureCount = 256;
+  static constexpr int SideColsPicture = 256;
+  static constexpr int ZBufferPicture = 257;
+  static constexpr int SelectionPicture = 258;
+  static constexpr int PictureCount = 259;
+
+  TEditorStuff();
+  TEditorStuff(const TEditorStuff &) = delete;
+  TEditorStuff &operator=(const TEditorStuff &) = delete;
+
+  std::unique_ptr<TKQF> Document;
+  bool Busy = false;
+  bool DrawLocked = true;
+  Image ScratchPNG;
+  std::array<TCanvasPicture, PictureCount> Pictures;
+  int ShownLayerCount = 0;
+  uint8_t Zoom = 2;
+  TKQFFrame *Frame = nullptr;
+  TKQFLayer *Layer = nullptr;
+  uint8_t Tool = 0;
+  bool Modified = false;
+  // The pattern behind the canvas at zoom 2 and more: Checker1 or LevelBackground.
+  const Image *ZoomedBackground;
+  Image LevelBackground;
+  uint8_t EditType = 0;
+  std::array<THSL, 2> SlotHSL{};
+  std::array<float, 2> SlotLightness{};
+  // The tile under all pictures, at sprite resolution (sizes rounded up to even).
+  Image Background;
+
+  void SetListener(TCanvasListener *listener) { listener_ = listener; }
+
+  uint16_t Width() const { return Document ? Document->Width : 0; }
+  uint16_t Height() const { return Document ? Document->Height : 0; }
+  std::string FileName() const { return Document ? Document->FileName : std::string(); }
+
+  TKQFLayer &GetLayer(TKQFFrame &frame, uint8_t index) { return Document->GetLayer(frame, index); }
+
+  // Renders of the current frame into ScratchPNG; index 0 is the composite.
+  Image &LayerToScratch(uint8_t index);
+  Image &SideViewToScratch();
+  Image &ZBufferViewToScratch();
+
+  // Re-render a canvas picture from the current frame (layer index 1..256).
+  void RenderLayerImage(int index);
+  void RenderCurrentLayerImage() { RenderLayerImage(Frame->CurrentLayer); }
+  void RenderSideColsImage();
+  void RenderZBufferImage();
+  // Renders the layer picture and shows it exactly when the layer is Visible; the
+  // window colours the layer's row. Layer 1 is always shown: it always takes part in
+  // the composite and its visibility cannot be toggled.
+  void RefreshLayer(int index);
+  bool LayerShown(int index) const;
+
+  void EnsureSideCols();
+  void EnsureZBuffer();
+
+  // Opens any sprite file into Document.
+  void LoadDocument(const std::filesystem::path &fileName, bool previewOnly);
+
+  void SetPictureVisible(int index, bool visible);
+  // Replaces a picture (the selection overlay) and tells the canvas.
+  void SetPicture(int index, Image picture);
+  // The pixel path of the drawing tools: one pixel of one picture, colour as a TColor
+  // (red in the low byte). Only that pixel is reported as changed.
+  void SetImagePixel(int index, int x, int y, uint8_t alpha, TColor colour);
+  // Replaces the background tile.
+  void SetBackground(Image tile);
+
+private:
+  void PictureRendered(int index);
+  TCanvasListener *listener_ = nullptr;
+};
+
+// The part of an image whose alpha is not 0 (empty when it is all transparent).
+TArea AlphaBounds(const Image &image);
+
+// Blends the canvas for the sprite pixels of area: the background tile, then every
+// visible picture of the document's size in stacking order, each by its alpha. out
+// receives area.W x area.H opaque 0xFFRRGGBB pixels, stride pixels apart per row.
+// Pictures of another size (the selection overlay) are left to the caller.
+void ComposeCanvas(const TEditorStuff &ed, const TArea &area, uint32_t *out, size_t stride);
+
+} // namespace kq

@@ -1,0 +1,37 @@
+#include "mainwindow/AppForms.h"
+
+#include "dialogs/FormAbout.h"
+#include "dialogs/FormChangeOffset.h"
+#include "dialogs/FormNew.h"
+#include "dialogs/FormOpen.h"
+#include "dialogs/FormSHPImport.h"
+#include "dialogs/FormSaveOptions.h"
+#include "dialogs/FormZBufferChange.h"
+#include "mainwindow/FormMain.h"
+
+namespace kq {
+
+TAppForms::TAppForms()
+    : Main(std::make_unique<TFrmMain>()), Open(std::make_unique<TFrmOpen>(Main.get())),
+      New(std::make_unique<TFrmNew>(Main.get())), SaveOptions(std::make_unique<TFrmSaveOptions>(Main.get())),
+      About(std::make_unique<TFrmAbout>(Main.get())),
+      ChangeOffset(std::make_unique<TFrmChangeOffset>(Main.get())),
+      ZBufferChange(std::make_unique<TFrmZBufferChange>(Main.get())),
+      SHPImport(std::make_unique<TFrmSHPImport>(Main.get())) {
+  Main->Forms = this;
+}
+
+TAppForms::~TAppForms() {
+  // The dialogs go first (members are destroyed in reverse order); the main window
+  // then no longer points at them.
+  SHPImport.reset();
+  ZBufferChange.reset();
+  ChangeOffset.reset();
+  About.reset();
+  SaveOptions.reset();
+  New.reset();
+  Open.reset();
+  Main->Forms = nullptr;
+}
+
+} // namespace kq

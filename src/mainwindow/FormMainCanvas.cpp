@@ -1,0 +1,129 @@
+// Zoom, the background behind the canvas, the level backgrounds and the canvas views.
+#include "base/AppPaths.h"
+#include "base/Error.h"
+#include "editor/core/CheckerUnit.h"
+#include "mainwindow/CanvasWidget.h"
+#include "mainwindow/FormMain.h"
+#include "mainwindow/ImageView.h"
+#include "mainwindow/PathText.h"
+
+#include <QAction>
+#include <QImageReader>
+#include <QMenu>
+#include <QToolButton>
+
+namespace kq {
+
+namespace {
+
+int RoundUpEven(int v) {
+  return v + (v & 1);
+}
+
+// Level backgrounds are ordinary pictures; Qt reads them.
+Image LoadPictureFile(const std::filesystem::path &path) {
+  QImageReader reader(FromPath(path));
+  QImage picture = reader.read();
+  if (picture.isNull())
+    throw Error(path, "cannot be read as a picture: " + reader.errorString().toStdString());
+  picture = picture.convertToFormat(QImage::Format_ARGB32);
+  Image image(picture.width(), picture.height());
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto *src = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+    std::copy_n(src, picture.width(), image.row(y));
+  }
+  return image;
+}
+
+} // namespace
+
+void TFrmMain::SetZoom(int newZoom) {
+  if (newZoom == Ed.Zoom || newZoom == 0)
+    return;
+  const int oldZoom = Ed.Zoom;
+  const int w = RoundUpEven(Ed.Width());
+  const int h = RoundUpEven(Ed.Height());
+  if (!Ed.Document) {
+    Ed.SetBackground(TileToSize(Checker1(), Ed.Background.width(), Ed.Background.height()));
+  } else if (FakeLevelBackgroundButton->isChecked()) {
+    Ed.SetBackground(TileToSize(*Ed.ZoomedBackground, w, h));
+  } else if (newZoom == 1) {
+    // Fixed 8-pixel squares on screen at zoom 1.
+    Ed.SetBackground(TileToSize(Checker8(), w, h));
+  } else if (oldZoom <= 1) {
+    // One square per sprite pixel from zoom 2 on.
+    Ed.SetBackground(TileToSize(*Ed.ZoomedBackground, w, h));
+  }
+  Ed.Zoom = static_cast<uint8_t>(newZoom);
+  EditingPanel->setFixedSize(Ed.Width() * Ed.Zoom, Ed.Height() * Ed.Zoom);
+  EditingPanel->update();
+  ZoomInButton->setEnabled(Ed.Zoom < 8);
+  ZoomOutButton->setEnabled(Ed.Zoom > 1);
+  SelectionTimerTimer();
+  UpdateCaption();
+}
+
+void TFrmMain::ZoomInButtonClick() {
+  SetZoom(Ed.Zoom * 2);
+}
+
+void TFrmMain::ZoomOutButtonClick() {
+  SetZoom(Ed.Zoom / 2);
+}
+
+void TFrmMain::OriginalSizeButtonClick() {
+  SetZoom(1);
+}
+
+void TFrmMain::ZBufferButtonClick() {
+  if (Ed.Frame == nullptr)
+    return;
+  const bool zbufferView = ZBufferButton->isChecked();
+  const bool sideView = SideColsButton->isChecked();
+  for (int i = 1; i <= Ed.Frame->LayerCount(); ++i)
+    Ed.SetPictureVisible(i - 1, !zbufferView && !sideView && Ed.LayerShown(i));
+  Ed.SetPictureVisible(TEditorStuff::ZBufferPicture, zbufferView);
+  if (zbufferView)
+    Ed.RenderZBufferImage();
+  Ed.SetPictureVisible(TEditorStuff::SideColsPicture, sideView);
+  if (sideView)
+    Ed.RenderSideColsImage();
+}
+
+void TFrmMain::ScanBackgrounds() {
+  ScanBackgrounds({ExecutableDir() / "Backgrounds", UserDataDir() / "Backgrounds"});
+}
+
+void TFrmMain::ScanBackgrounds(const std::vector<std::filesystem::path> &folders) {
+  BGImagePopup->clear();
+  TBackgroundScan scan = ScanBackgroundFiles(ListBackgroundFiles(folders), LoadPictureFile);
+  BackgroundCollection = std::move(scan.Pictures);
+  for (size_t i = 0; i < BackgroundCollection.size(); ++i) {
+    QAction *item = BGImagePopup->addAction(QString::fromStdString(BackgroundCollection[i].Name));
+    const int tag = static_cast<int>(i);
+    connect(item, &QAction::triggered, this,
+            [this, tag] { RunCommand([this, tag] { BGMenuItemClick(tag); }); });
+  }
+  if (!BackgroundCollection.empty())
+    DrawPictureAt00(Ed.LevelBackground, BackgroundCollection.front().Picture);
+}
+
+void TFrmMain::FakeLevelBackgroundButtonClick() {
+  const bool down = FakeLevelBackgroundButton->isChecked();
+  Ed.ZoomedBackground = down ? &Ed.LevelBackground : &Checker1();
+  PreviewBack->SetPicture(
+      TileToSize(down ? *Ed.ZoomedBackground : Checker8(), PreviewBack->width(), PreviewBack->height()));
+  // Force the canvas background to be rebuilt for the current zoom.
+  const int zoom = Ed.Zoom;
+  Ed.Zoom = 0;
+  SetZoom(zoom);
+}
+
+void TFrmMain::BGMenuItemClick(int index) {
+  if (index < 0 || index >= static_cast<int>(BackgroundCollection.size()))
+    return;
+  DrawPictureAt00(Ed.LevelBackground, BackgroundCollection[static_cast<size_t>(index)].Picture);
+  FakeLevelBackgroundButtonClick();
+}
+
+} // namespace kq

@@ -1,0 +1,44 @@
+// The rectangular selection, its overlay and the clipboard commands.
+#include "mainwindow/FormMain.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace kq {
+
+void TFrmMain::SetSelection(int x1, int y1, int x2, int y2) {
+  SelectionRect = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  SelectionTimerTimer();
+  const TSelectionRect &r = SelectionRect;
+  const bool some = r.Left >= 0 && (r.Right - r.Left) + (r.Bottom - r.Top) > 0;
+  Copy1->setEnabled(some);
+  Cut1->setEnabled(some);
+  Delete1->setEnabled(some);
+}
+
+// The overlay is drawn with the selection tool; without one it stays hidden.
+void TFrmMain::SelectionTimerTimer() {
+  SelectionTimer->stop();
+  Ed.SetPictureVisible(TEditorStuff::SelectionPicture, false);
+}
+
+void TFrmMain::SelectAll1Click() {
+  SetSelection(0, 0, Ed.Width() - 1, Ed.Height() - 1);
+}
+
+void TFrmMain::SelectNone1Click() {
+  SetSelection(-1, -1, -1, -1);
+}
+
+void TFrmMain::Copy1Click() {}
+
+void TFrmMain::Cut1Click() {
+  Copy1Click();
+  Delete1Click();
+}
+
+void TFrmMain::Delete1Click() {}
+
+} // namespace kq

@@ -1,0 +1,136 @@
+// Start-up of the main window: FormCreate, the command guard and the prompts seam.
+#include "base/Error.h"
+#include "editor/core/CheckerUnit.h"
+#include "editor/gui/EdLayers.h"
+#include "mainwindow/CanvasWidget.h"
+#include "mainwindow/FormMain.h"
+#include "mainwindow/Icons.h"
+#include "mainwindow/ImageView.h"
+#include "mainwindow/UserPrompts.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+#include <exception>
+
+namespace kq {
+
+TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), prompts_(std::make_unique<TQtPrompts>()) {
+  // The swatches start with no colour, so that loading the first pair draws the bars.
+  swatchColours_ = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  setWindowTitle(QStringLiteral(" "));
+  BuildForm();
+  FormCreate();
+}
+
+TFrmMain::~TFrmMain() {
+  // The canvas listens to the editor state, which outlives no widget.
+  Ed.SetListener(nullptr);
+}
+
+void TFrmMain::SetPrompts(std::unique_ptr<TUserPrompts> prompts) {
+  if (prompts)
+    prompts_ = std::move(prompts);
+}
+
+void TFrmMain::RunCommand(const std::function<void()> &command) {
+  try {
+    command();
+  } catch (const std::exception &e) {
+    Prompts().ShowError(this, ApplicationTitle, QString::fromStdString(e.what()));
+  }
+}
+
+void TFrmMain::FormCreate() {
+  // 1. Title and caption.
+  ApplicationTitle = QString::fromLatin1(ApplicationTitleText);
+  UpdateCaption();
+
+  // 2. Undo state and selection.
+  DropPendingUndo();
+  SelectionRect = {};
+
+  // 3. Recent files.
+  LoadRecentFiles();
+
+  // 4. Level backgrounds.
+  ScanBackgrounds();
+
+  // 5. The canvas paints every pixel itself (no background erase) - see TCanvasWidget.
+
+  // 6. The palette field in grey until a document is shown.
+  RenderPalette(PaletteImg, true);
+
+  // 7. Backgrounds of canvas and preview.
+  Ed.SetBackground(
+      TileToSize(Checker2(), std::max(Ed.Background.width(), 2), std::max(Ed.Background.height(), 2)));
+  Ed.ZoomedBackground = &Checker1();
+  PreviewBack->SetPicture(TileToSize(Checker8(), PreviewBack->width(), PreviewBack->height()));
+
+  // 8. Qt paints double-buffered already.
+
+  // 9. Initial colours: RGB white and black, side colours green, z-buffer white and black.
+  EditColours[0] = {0x000000, 0xFFFFFF};
+  EditColours[1] = {0x008000, 0x008000};
+  EditColours[2] = {0x000000, 0xFFFFFF};
+
+  // 10. Z-buffer bars: each label shows 255 minus its bar's position.
+  ZBuffCol1->setValue(0);
+  ZBuffCol2->setValue(255);
+  ZBuffCol1Label->setText(QString::number(255 - ZBuffCol1->value()));
+  ZBuffCol2Label->setText(QString::number(255 - ZBuffCol2->value()));
+  connect(ZBuffCol1, &QSlider::valueChanged, this, [this] { RunCommand([this] { ZBuffCol1Change(); }); });
+  connect(ZBuffCol2, &QSlider::valueChanged, this, [this] { RunCommand([this] { ZBuffCol2Change(); }); });
+
+  // 11. The current edit type's colours into the pickers.
+  LoadEditColours();
+
+  // 12. Preview centred in its panel.
+  PreviewInnerPanel->move(PreviewPanel->width() / 2 - PreviewInnerPanel->width() / 2, PreviewInnerPanel->y());
+
+  // 13. The frame bar: never takes the keyboard focus.
+  FrameBar->setGeometry(30, FramePanel->height() / 2 - 11, FramePanel->width() - 2 * 30, 25);
+  FrameBar->setEnabled(false);
+  FrameBar->setRange(0, 1);
+  FrameBar->setSingleStep(1);
+  FrameBar->setPageStep(1);
+  FrameBar->setValue(0);
+  FrameBar->setTickPosition(QSlider::NoTicks);
+  FrameBar->setFocusPolicy(Qt::NoFocus);
+  connect(FrameBar, &QSlider::valueChanged, this, [this] { RunCommand([this] { TrackBarChange(); }); });
+
+  // 14. Next button mirrors the previous button's margin.
+  NextFrameButton->move(FramePanel->width() - PrevFrameButton->x() - NextFrameButton->width() - 1,
+                        NextFrameButton->y());
+
+  // 15. The layer rows.
+  LayerList = std::make_unique<TEdLayers>(
+      LayersBox, Ed, [this](int row) { RunCommand([this, row] { LayerClick(row); }); },
+      [this](int row) { RunCommand([this, row] { LayerCheckClick(row); }); }, KQIcon("layerhidden"),
+      KQIcon("layershown"));
+
+  // 16. The canvas: its pictures live in the editor state; it passes the mouse on.
+  EditingPanel->OnMouseDown = [this](QMouseEvent *e) {
+    const QPoint p = e->position().toPoint();
+    RunCommand([&] { LayerMouseDown(e->button(), e->buttons(), p.x(), p.y()); });
+  };
+  EditingPanel->OnMouseMove = [this](QMouseEvent *e) {
+    const QPoint p = e->position().toPoint();
+    RunCommand([&] { LayerMouseMove(e->buttons(), p.x(), p.y()); });
+  };
+}
+
+void TFrmMain::closeEvent(QCloseEvent *event) {
+  bool canClose = true;
+  RunCommand([&] { FormCloseQuery(canClose); });
+  if (canClose)
+    event->accept();
+  else
+    event->ignore();
+}
+
+} // namespace kq

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+
+namespace kq {
+
+// File names between Qt and std::filesystem without losing characters on any platform.
+inline std::filesystem::path ToPath(const QString &text) {
+#ifdef _WIN32
+  return std::filesystem::path(text.toStdWString());
+#else
+  return std::filesystem::path(text.toStdString());
+#endif
+}
+
+inline QString FromPath(const std::filesystem::path &path) {
+#ifdef _WIN32
+  return QString::fromStdWString(path.wstring());
+#else
+  return QString::fromStdString(path.string());
+#endif
+}
+
+} // namespace kq
