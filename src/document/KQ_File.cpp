@@ -574,9 +574,12 @@ std::vector<uint8_t> TKQ_File::EncodeFrame(const TChannelFrame &frame) const {
 }
 
 void TKQ_File::WriteFrame(std::vector<uint8_t> &out, int index, TChannelFrame &frame) const {
+  // A box without planes (as read from a record without data) is written the same way.
+  const bool hasPlanes = !frame.Pixels.empty() || !frame.AlphaValues.empty();
   std::vector<uint8_t> data;
   try {
-    data = EncodeFrame(frame);
+    if (hasPlanes)
+      data = EncodeFrame(frame);
   } catch (const Error &e) {
     throw Error(FrameName(index) + ": " + e.what());
   }
@@ -597,8 +600,7 @@ void TKQ_File::WriteFrame(std::vector<uint8_t> &out, int index, TChannelFrame &f
   Put16(out, frame.FrameWidth);
   Put16(out, frame.FrameHeight);
   Put32(out, static_cast<uint32_t>(data.size()));
-  if (frame.FrameWidth != 0 && frame.FrameHeight != 0)
-    out.insert(out.end(), data.begin(), data.end());
+  out.insert(out.end(), data.begin(), data.end());
 }
 
 std::vector<uint8_t> TKQ_File::SaveToBytes() {
