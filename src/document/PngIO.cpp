@@ -193,7 +193,8 @@ Image LoadPngFromMemory(std::span<const uint8_t> data, const std::string &name) 
   if (reader.png == nullptr || reader.info == nullptr)
     throw Error(name, "out of memory for the PNG reader");
   png_set_read_fn(reader.png, &state, OnRead);
-  png_set_user_limits(reader.png, MaxPngSide, MaxPngSide);
+  // Sides are checked below with a clearer message than libpng's.
+  png_set_user_limits(reader.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
 
   PngHeader header;
   if (!ReadHeader(reader.png, reader.info, &header))
@@ -202,9 +203,10 @@ Image LoadPngFromMemory(std::span<const uint8_t> data, const std::string &name) 
   const uint64_t width = header.width;
   const uint64_t height = header.height;
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
-  if (width * height > MaxPngPixels)
-    throw Error(name, "the picture of " + size + " pixels is larger than this program opens (" +
-                          std::to_string(MaxPngPixels) + " pixels)");
+  if (width > MaxPngSide || height > MaxPngSide || width * height > MaxPngPixels)
+    throw Error(name, "the picture of " + size +
+                          " pixels is larger than this program opens (65535 x 65535, " +
+                          std::to_string(MaxPngPixels) + " pixels in all)");
   const uint64_t rawRow = (width * static_cast<uint64_t>(header.channels * header.bitDepth) + 7) / 8 + 1;
   if (rawRow * height > kMaxInflateRatio * data.size())
     throw Error(name, "damaged PNG: " + std::to_string(data.size()) + " bytes cannot hold a picture of " +
