@@ -44,6 +44,7 @@ TEST(ImportList, MappingLinesReadAndWrite) {
 TEST(ImportList, SourceFrameOfEachDestinationFrame) {
   const auto sources = [](TSHPMapping m) {
     std::vector<int64_t> out;
+    out.reserve(static_cast<size_t>(m.DestCount));
     for (int i = 0; i < m.DestCount; ++i)
       out.push_back(MappingSourceFrame(m, i));
     return out;
@@ -123,7 +124,7 @@ protected:
     return RGBToColor16(g, g, g);
   }
   // Sprite pixel of SHP pixel (x, y): the 6 x 12 SHP sits at (1, 1) of the 8 x 14 sprite.
-  static size_t At(int x, int y) { return static_cast<size_t>((y + 1) * W + x + 1); }
+  static size_t At(int x, int y) { return static_cast<size_t>(y + 1) * W + static_cast<size_t>(x + 1); }
 
   TKQFFrame &Frame(int index) { return importer.ImportSprite->GetFrame(index); }
   uint16_t Colour(int frame, size_t at) { return Frame(frame).Layers[1].Pixels[at]; }

@@ -64,6 +64,14 @@ TSHPMapping ParseMapping(std::string_view line) {
   return {values[0], values[1], values[2], values[3]};
 }
 
+std::vector<TSHPMapping> ParseMappings(const std::vector<std::string> &lines) {
+  std::vector<TSHPMapping> mappings;
+  mappings.reserve(lines.size());
+  for (const auto &line : lines)
+    mappings.push_back(ParseMapping(line));
+  return mappings;
+}
+
 std::string FormatMapping(const TSHPMapping &m) {
   return std::to_string(m.SourceStart) + "," + std::to_string(m.SourceCount) + "," +
          std::to_string(m.DestStart) + "," + std::to_string(m.DestCount);
@@ -382,11 +390,7 @@ void TSHPImport::ImportFramesInto(TKQF &sprite, const TSHPMapping &m) {
 }
 
 std::vector<TSHPMapping> TSHPImport::ParsedLines() const {
-  std::vector<TSHPMapping> mappings;
-  mappings.reserve(Lines.size());
-  for (const auto &line : Lines)
-    mappings.push_back(ParseMapping(line));
-  return mappings;
+  return ParseMappings(Lines);
 }
 
 void TSHPImport::ApplyMappings() {
@@ -453,10 +457,7 @@ void TSHPImport::LoadMappings(const fs::path &fileName) {
   if (!ImportSprite)
     throw Error("no import has been prepared");
   std::vector<std::string> lines = ReadImportFile(fileName);
-  std::vector<TSHPMapping> mappings;
-  for (const auto &line : lines)
-    mappings.push_back(ParseMapping(line));
-  CheckDestinations(mappings, ImportSprite->FrameCount(), "sprite");
+  CheckDestinations(ParseMappings(lines), ImportSprite->FrameCount(), "sprite");
   Lines = std::move(lines);
   CopyChannelFrames(0, ImportSprite->FrameCount(), 0);
   ApplyMappings();

@@ -30,6 +30,7 @@ struct TSHPMapping {
 // One list line: pieces split at every comma and trimmed of blanks, each an optional
 // sign and decimal digits that fit 32 bits; anything else, and a missing piece, is 0.
 TSHPMapping ParseMapping(std::string_view line);
+std::vector<TSHPMapping> ParseMappings(const std::vector<std::string> &lines);
 std::string FormatMapping(const TSHPMapping &mapping);
 
 // The .import text: lines end at CR LF, LF or CR (a final line end adds no empty line).
