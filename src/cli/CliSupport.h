@@ -1,0 +1,97 @@
+#pragma once
+
+// What every kqtool command shares: the list of commands, the global switches, the
+// progress line and the checks of file-name extensions.
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kq {
+class TKQF;
+}
+
+namespace kqcli {
+
+namespace fs = std::filesystem;
+
+struct TGlobalOptions {
+  bool Quiet = false;
+};
+
+// The subcommands and what each runs once the command line has been parsed.
+class TCommandList {
+public:
+  void Add(CLI::App *command, std::function<void()> run) { commands_.push_back({command, std::move(run)}); }
+  // Runs the command that was given; false when there was none.
+  bool RunChosen() const;
+
+private:
+  struct Entry {
+    CLI::App *Command;
+    std::function<void()> Run;
+  };
+  std::vector<Entry> commands_;
+};
+
+// "frame n of N" on one line of stderr, only when stderr is a terminal and --quiet
+// was not given.
+class TProgress {
+public:
+  explicit TProgress(const TGlobalOptions &options);
+  ~TProgress();
+  TProgress(const TProgress &) = delete;
+  TProgress &operator=(const TProgress &) = delete;
+
+  void operator()(int done, int total);
+  std::function<void(int, int)> Callback() {
+    return [this](int done, int total) { (*this)(done, total); };
+  }
+
+private:
+  bool enabled_ = false;
+  bool shown_ = false;
+};
+
+// Throws kq::Error naming the file unless its extension (compared in lower case) is
+// one of exts; what says which kind of file was expected.
+void RequireExtension(const fs::path &file, std::initializer_list<const char *> exts,
+                      const std::string &what);
+// The sprite files the editor opens: .kqf, .kqz, .kqx, .kqs.
+void RequireSpriteFile(const fs::path &file);
+// The companion files the tools change: .kqz, .kqx, .kqs.
+void RequireCompanionFile(const fs::path &file);
+
+// Opens a sprite file as the editor opens it (after RequireSpriteFile). A .kqf file
+// whose magic is wrong reads as a document without frames; that is refused here.
+std::unique_ptr<kq::TKQF> OpenSprite(const fs::path &file);
+
+// A path as text for messages and JSON.
+inline std::string PathText(const fs::path &path) {
+  return path.string();
+}
+
+// The three save switches of a companion file, as options of a command.
+struct TSaveSwitchOptions {
+  std::string SideColours = "on";
+  bool Unit = false;
+  bool UnitFall = false;
+};
+void AddSaveSwitches(CLI::App *command, TSaveSwitchOptions &options);
+
+// Registration of each group of commands.
+void AddDocumentCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions &global);
+void AddInfoCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions &global);
+void AddToolCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions &global);
+void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions &global);
+
+// Used by info for .shp files.
+nlohmann::json DescribeShpFile(const fs::path &file, const std::string &paletteDir);
+void PrintShpText(const nlohmann::json &description);
+
+} // namespace kqcli
