@@ -160,6 +160,7 @@ uint8_t TCompanionMatcher::Search(uint16_t word) {
   const int light = LightnessOfRGB(Red16(word), Green16(word), Blue16(word));
   size_t best = 0;
   int bestDistance = std::abs(r - red_[0]) + std::abs(g - green_[0]) + std::abs(b - blue_[0]);
+  // A distance of 0 cannot be beaten: an entry as near has the same colour and lightness.
   for (size_t i = 1; i < 256 && bestDistance != 0; ++i) {
     const int d = std::abs(r - red_[i]) + std::abs(g - green_[i]) + std::abs(b - blue_[i]);
     if (d < bestDistance ||
