@@ -197,10 +197,8 @@ void TSHP::ReadTSLayout(std::span<const uint8_t> data, const std::string &name) 
   Width = width;
   Height = height;
   const size_t dataStart = kTSHeaderSize + n * kTSFrameHeaderSize;
-  uint64_t withData = 0;
-  for (size_t f = 0; f < n; ++f)
-    withData += U32(data, kTSHeaderSize + f * kTSFrameHeaderSize + 20) != 0 ? 1 : 0;
-  ReservePixels(withData, name);
+  // Frames without data still render into canvas-sized planes: all of them count.
+  ReservePixels(n, name);
   const size_t planeSize = static_cast<size_t>(Width) * static_cast<size_t>(Height);
   SetFrameCount(static_cast<int>(n));
   for (size_t f = 0; f < n; ++f) {

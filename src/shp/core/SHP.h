@@ -33,8 +33,9 @@ struct TSHPFrame {
 class TSHP {
 public:
   static constexpr TRGBTriple BackgroundColour{255, 2, 1}; // RGB(1, 2, 255)
-  // Decoded index planes of all frames together may not exceed this many bytes
-  // unless the caller raises it; it keeps a forged header from asking for gigabytes.
+  // Canvas pixels times frames may not exceed this unless the caller raises it; it
+  // keeps a forged header from asking for gigabytes. Decoding needs one byte per pixel
+  // and frame, rendering all frames five more.
   static constexpr uint64_t DefaultMaxPixelBytes = uint64_t{256} << 20;
 
   TSHP();
