@@ -1,0 +1,713 @@
+// kqtool as a subprocess: every command on generated files, its outputs and exit
+// status, and bad input. Each case runs in a fresh copy of the fixture folder; a case
+// that fails must leave every file there exactly as it was.
+#include "base/FileIO.h"
+#include "document/CompanionSave.h"
+#include "document/KQF.h"
+#include "document/KQLoader.h"
+#include "document/KQ_File.h"
+#include "document/PngIO.h"
+#include "document/PngSeries.h"
+#include "shp/ShpFixtures.h"
+#include "shp/core/SHP.h"
+#include "shp/core/ShpImport.h"
+#include "support/TestSupport.h"
+#include "tools/core/ZBufferTool.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using kqtest::Bytes;
+using kqtest::ReadAll;
+using kqtest::TempDir;
+using kqtest::WriteAll;
+using nlohmann::json;
+
+// ---- running the binary
+
+struct Result {
+  int Code = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadText(const fs::path &path) {
+  const Bytes bytes = ReadAll(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Runs kqtool with the arguments; stdout and stderr are caught in files outside dir.
+Result RunKqtool(const std::vector<std::string> &args, const fs::path &scratch) {
+  std::string command = std::string("\"") + KQTOOL_PATH + "\"";
+  for (const std::string &arg : args)
+    command += " \"" + arg + "\"";
+  const fs::path out = scratch / "stdout.txt";
+  const fs::path err = scratch / "stderr.txt";
+  command += " > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
+#ifdef _WIN32
+  command = "\"" + command + "\"";
+#endif
+  const int status = std::system(command.c_str());
+  Result r;
+#ifdef _WIN32
+  r.Code = status;
+#else
+  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  r.Out = ReadText(out);
+  r.Err = ReadText(err);
+  return r;
+}
+
+// Every file under dir with its bytes (folders as "<folder>").
+std::map<std::string, Bytes> Snapshot(const fs::path &dir) {
+  std::map<std::string, Bytes> files;
+  for (const auto &entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(entry.path(), dir).generic_string();
+    if (entry.is_directory())
+      files[name] = Bytes{'<', 'f', 'o', 'l', 'd', 'e', 'r', '>'};
+    else
+      files[name] = ReadAll(entry.path());
+  }
+  return files;
+}
+
+// ---- fixtures, made once through the core
+
+constexpr uint16_t W = 6;
+constexpr uint16_t H = 4;
+
+std::unique_ptr<kq::TKQF> SampleSprite(int frames) {
+  auto doc = std::make_unique<kq::TKQF>(W, H);
+  doc->AddFrames(frames);
+  for (int n = 0; n < frames; ++n) {
+    kq::TKQFFrame &f = doc->GetFrame(n);
+    doc->EnsureLayerPlanes(f.Layers[1]);
+    for (size_t i = 0; i < doc->PlaneSize(); ++i) {
+      f.Layers[1].Pixels[i] = static_cast<uint16_t>(0x2345 * (i + 1) + 77 * n);
+      f.Layers[1].Alpha[i] = i % 5 == 4 ? 0 : static_cast<uint8_t>(255 - 40 * (i % 3));
+    }
+    f.SideCols.assign(doc->PlaneSize(), 0);
+    f.SideCols[2] = 1;
+    f.ZBuffer.assign(doc->PlaneSize(), 0);
+    for (size_t i = 0; i < doc->PlaneSize(); ++i)
+      f.ZBuffer[i] = static_cast<uint8_t>(10 + 3 * i + n);
+    f.Dirty = true;
+  }
+  if (frames > 1) {
+    kq::TKQFFrame &f1 = doc->GetFrame(1);
+    doc->AddLayers(f1, 1);
+    doc->EnsureLayerPlanes(f1.Layers[2]);
+    f1.Layers[2].Alpha[0] = 255;
+    f1.Layers[2].Pixels[0] = 0xF800;
+  }
+  doc->GetFrame(0).SetExtraPoints({{1, -2, 3}});
+  if (frames > 2)
+    doc->GetFrame(2).SetExtraPoints({{4, 5, 6}, {-7, -8, -9}});
+  return doc;
+}
+
+void WriteTruncated(const fs::path &from, const fs::path &to, size_t keep) {
+  Bytes bytes = ReadAll(from);
+  bytes.resize(std::min(keep, bytes.size()));
+  WriteAll(to, bytes);
+}
+
+// A 4-frame 6 x 8 SHP (Tiberian Sun layout, raw rows) and the palettes it may choose.
+void WriteShpFixture(const fs::path &dir) {
+  std::vector<kqtest::TSFrame> frames;
+  for (unsigned k = 0; k < 4; ++k) {
+    Bytes rows(6 * 8, 0);
+    rows[7 * 6 + 1] = static_cast<uint8_t>(40 + k);
+    rows[3 * 6 + 2] = 20; // a side-colour index
+    rows[1 * 6 + 4] = 90;
+    frames.push_back({0, 0, 6, 8, 0, true, rows});
+  }
+  WriteAll(dir / "unit.shp", kqtest::MakeTS(6, 8, frames));
+  for (const char *game : {"TS", "RA2"})
+    for (const char *name : {"anim", "unittem", "cameo", "isotem"})
+      kqtest::WritePal(dir / "pal" / game / (std::string(name) + ".pal"), 30, 20, 10);
+  WriteAll(dir / "maps.import", {'0', ',', '4', ',', '0', ',', '3', '\r', '\n'});
+  WriteAll(dir / "bad.import", {'0', ',', '1', ',', '5', ',', '1', '\r', '\n'});
+}
+
+const fs::path &Pristine() {
+  static const TempDir dir;
+  static const bool made = [] {
+    const fs::path d = dir.path();
+    auto sprite = SampleSprite(3);
+    sprite->SaveToFile(d / "sprite.kqf");
+    kq::SaveCompanionFile(*SampleSprite(3), d / "hero.kqz", true, false, false);
+    kq::SaveCompanionFile(*SampleSprite(3), d / "hero.kqx", true, false, false);
+    kq::SaveCompanionFile(*SampleSprite(3), d / "hero.kqs", true, false, false);
+    kq::SaveCompanionFile(*SampleSprite(1), d / "lone.kqs", true, false, false);
+    kq::SaveCompanionFile(*SampleSprite(2), d / "nine.kqz", true, false, false);
+    WriteTruncated(d / "hero.kqz", d / "truncated.kqz", 40);
+    WriteTruncated(d / "sprite.kqf", d / "truncated.kqf", 100);
+    Bytes garbage(120, 0);
+    garbage[0] = 'X';
+    WriteAll(d / "garbage.kqf", garbage);
+    WriteAll(d / "notes.txt", {'h', 'i', '\n'});
+    fs::create_directory(d / "folder.kqz");
+
+    // A series with a gap after 0002, one without its 0000, one of two sizes, a
+    // damaged one, and a name export cannot replace.
+    kq::ExportPngSeries(*SampleSprite(3), d / "s0000.png");
+    fs::copy_file(d / "s0001.png", d / "s0004.png");
+    fs::copy_file(d / "s0001.png", d / "gap0001.png");
+    kq::SavePng(kq::Image(W, H, 0xFF102030u), d / "odd0000.png");
+    kq::SavePng(kq::Image(W - 1, H, 0xFF102030u), d / "odd0001.png");
+    WriteTruncated(d / "s0000.png", d / "trunc0000.png", 30);
+    fs::create_directory(d / "blocked0001z.png");
+
+    WriteShpFixture(d);
+    return true;
+  }();
+  static_cast<void>(made);
+  return dir.path();
+}
+
+// ---- reference results through the core
+
+Bytes CompanionBytes(const fs::path &scratch, const std::string &name, bool side, bool unit, bool fall,
+                     std::string paletteExt = ".p16") {
+  const fs::path ref = scratch / "reference" / name;
+  auto doc = kq::LoadSpriteFile(Pristine() / "sprite.kqf", false);
+  kq::SaveCompanionFile(*doc, ref, side, unit, fall);
+  Bytes bytes = ReadAll(ref);
+  if (fs::exists(kq::ChangeExtension(ref, paletteExt))) {
+    const Bytes palette = ReadAll(kq::ChangeExtension(ref, paletteExt));
+    bytes.insert(bytes.end(), palette.begin(), palette.end());
+  }
+  return bytes;
+}
+
+Bytes WithPalette(const fs::path &file) {
+  Bytes bytes = ReadAll(file);
+  const fs::path palette = kq::ChangeExtension(file, ".p16");
+  if (fs::exists(palette)) {
+    const Bytes p = ReadAll(palette);
+    bytes.insert(bytes.end(), p.begin(), p.end());
+  }
+  return bytes;
+}
+
+kq::TKQ_File LoadChannel(const fs::path &file) {
+  kq::TKQ_File f('Z');
+  f.LoadFromFile(file);
+  return f;
+}
+
+// ---- the table
+
+using Check = std::function<void(const fs::path &dir, const fs::path &scratch, const Result &r)>;
+
+struct Case {
+  std::string Name;
+  std::vector<std::string> Args; // "{d}" stands for the case's folder
+  int Code = 0;
+  std::string OutHas; // a piece stdout must hold
+  std::string ErrHas; // a piece stderr must hold ("{d}" replaced too)
+  Check Then;
+};
+
+std::string Expand(std::string text, const fs::path &dir) {
+  const std::string d = dir.string();
+  for (size_t at = text.find("{d}"); at != std::string::npos; at = text.find("{d}", at + d.size()))
+    text.replace(at, 3, d);
+  return text;
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> c;
+  // ---- successes
+  c.push_back({"help lists every command", {"--help"}, 0, "shp-import", "", nullptr});
+  c.push_back({"command help", {"convert", "--help"}, 0, "--side-colours", "", nullptr});
+  c.push_back({"new writes the empty sprite",
+               {"new", "100", "100", "8", "{d}/out.kqf"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &) {
+                 EXPECT_EQ(fs::file_size(d / "out.kqf"), 480100u);
+               }});
+  c.push_back({"info .kqf as text",
+               {"info", "{d}/sprite.kqf"},
+               0,
+               "6 x 4, 3 frames",
+               "",
+               [](const fs::path &, const fs::path &, const Result &r) {
+                 EXPECT_NE(r.Out.find("frame 1: 2 layers, side colours, z-buffer"), std::string::npos)
+                     << r.Out;
+                 EXPECT_NE(r.Out.find("2 extra points (4, 5, 6) (-7, -8, -9)"), std::string::npos) << r.Out;
+               }});
+  c.push_back({"info .kqf as JSON",
+               {"info", "{d}/sprite.kqf", "--json"},
+               0,
+               "",
+               "",
+               [](const fs::path &, const fs::path &, const Result &r) {
+                 const json j = json::parse(r.Out);
+                 EXPECT_EQ(j["format"], "kqf");
+                 EXPECT_TRUE(j["type"].is_null());
+                 EXPECT_EQ(j["width"], W);
+                 EXPECT_EQ(j["height"], H);
+                 EXPECT_EQ(j["frames"], 3);
+                 EXPECT_EQ(j["frame_list"][1]["layers"], 2);
+                 EXPECT_EQ(j["frame_list"][0]["planes"]["side_colours"], true);
+                 EXPECT_EQ(j["frame_list"][0]["extra_points"], json::parse("[[1,-2,3]]"));
+               }});
+  c.push_back({"info .kqz as JSON: type, canvas, boxes, offsets, points",
+               {"info", "{d}/hero.kqz", "--json"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &r) {
+                 const json j = json::parse(r.Out);
+                 const kq::TKQ_File f = LoadChannel(d / "hero.kqz");
+                 EXPECT_EQ(j["format"], "companion");
+                 EXPECT_EQ(j["type"], "Z");
+                 EXPECT_EQ(j["width"], f.Width);
+                 EXPECT_EQ(j["height"], f.Height);
+                 ASSERT_EQ(j["frames"], 3);
+                 for (int i = 0; i < 3; ++i) {
+                   const json &fr = j["frame_list"][static_cast<size_t>(i)];
+                   EXPECT_EQ(fr["box"]["width"], f.GetFrame(i).FrameWidth);
+                   EXPECT_EQ(fr["box"]["height"], f.GetFrame(i).FrameHeight);
+                   EXPECT_EQ(fr["offset"]["x"], f.GetFrame(i).X);
+                   EXPECT_EQ(fr["offset"]["y"], f.GetFrame(i).Y);
+                   EXPECT_EQ(fr["planes"]["z_buffer"], true);
+                 }
+                 EXPECT_EQ(j["frame_list"][2]["extra_points"], json::parse("[[4,5,6],[-7,-8,-9]]"));
+               }});
+  c.push_back({"info .kqs as text",
+               {"info", "{d}/lone.kqs"},
+               0,
+               "companion file of type S, ",
+               "",
+               [](const fs::path &, const fs::path &, const Result &r) {
+                 EXPECT_NE(r.Out.find("palette none"), std::string::npos) << r.Out;
+                 EXPECT_NE(r.Out.find(" at offset "), std::string::npos) << r.Out;
+               }});
+  c.push_back({"info .shp as JSON",
+               {"info", "{d}/unit.shp", "--json", "--palette-dir", "{d}/pal"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &r) {
+                 const json j = json::parse(r.Out);
+                 kq::TSHP shp;
+                 shp.PaletteFolder = d / "pal";
+                 shp.LoadFromFile(d / "unit.shp");
+                 shp.ChoosePalette(d / "pal");
+                 EXPECT_EQ(j["format"], "shp");
+                 EXPECT_EQ(j["layout"], 2);
+                 EXPECT_EQ(j["width"], 6);
+                 EXPECT_EQ(j["height"], 8);
+                 EXPECT_EQ(j["frames"], 4);
+                 EXPECT_EQ(j["game"], std::string(kq::SHPGameNames[static_cast<size_t>(shp.Game)]));
+                 EXPECT_EQ(j["kind"],
+                           std::string(kq::SHPPaletteKindNames[static_cast<size_t>(shp.PaletteKind)]));
+                 EXPECT_EQ(j["theater"], "Default");
+                 ASSERT_FALSE(shp.PaletteFileName.empty());
+                 EXPECT_EQ(j["palette"], shp.PaletteFileName.string());
+               }});
+  c.push_back({"convert .kqf to .kqz with the dialog's defaults",
+               {"convert", "{d}/sprite.kqf", "{d}/out.kqz"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &s, const Result &) {
+                 EXPECT_EQ(WithPalette(d / "out.kqz"), CompanionBytes(s, "a.kqz", true, false, false));
+               }});
+  c.push_back({"convert .kqf to .kqx with every switch",
+               {"convert", "{d}/sprite.kqf", "{d}/out.kqx", "--side-colours", "off", "--unit", "--unit-fall"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &s, const Result &) {
+                 EXPECT_EQ(WithPalette(d / "out.kqx"), CompanionBytes(s, "b.kqx", false, true, true));
+               }});
+  c.push_back({"convert to .kqs takes fixed options and writes no palette",
+               {"convert", "{d}/sprite.kqf", "{d}/out.kqs", "--side-colours", "off"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &s, const Result &) {
+                 EXPECT_EQ(WithPalette(d / "out.kqs"), CompanionBytes(s, "c.kqs", true, false, false));
+                 EXPECT_FALSE(fs::exists(d / "out.p16"));
+               }});
+  c.push_back({"convert to another extension writes a z-buffer companion file",
+               {"convert", "{d}/sprite.kqf", "{d}/out.dat"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &) {
+                 EXPECT_EQ(LoadChannel(d / "out.dat").ChannelType, 'Z');
+                 EXPECT_TRUE(fs::exists(d / "out.p16"));
+               }});
+  c.push_back({"convert .kqz to .kqf opens it as the editor does",
+               {"convert", "{d}/hero.kqz", "{d}/back.KQF"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &s, const Result &) {
+                 kq::LoadSpriteFile(d / "hero.kqz", false)->SaveToFile(s / "ref.kqf");
+                 EXPECT_EQ(ReadAll(d / "back.KQF"), ReadAll(s / "ref.kqf"));
+               }});
+  c.push_back({"export-png writes what the core writes",
+               {"export-png", "{d}/sprite.kqf", "{d}/out/t0000.png"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &s, const Result &) {
+                 kq::ExportPngSeries(*kq::LoadSpriteFile(Pristine() / "sprite.kqf", false),
+                                     s / "ref" / "t0000.png");
+                 const auto ours = Snapshot(d / "out");
+                 EXPECT_EQ(ours.size(), 9u);
+                 EXPECT_EQ(ours, Snapshot(s / "ref"));
+               }});
+  c.push_back({"import-png stops at the gap",
+               {"import-png", "{d}/s0000.png", "{d}/imported.kqf"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &s, const Result &) {
+                 kq::ImportPngSeries(Pristine() / "s0000.png")->SaveToFile(s / "ref.kqf");
+                 EXPECT_EQ(ReadAll(d / "imported.kqf"), ReadAll(s / "ref.kqf"));
+                 EXPECT_EQ(kq::TKQF::CreateFromFile(d / "imported.kqf", false)->FrameCount(), 3);
+               }});
+  c.push_back({"import-png from a file numbered 0001, saved as .kqz",
+               {"import-png", "{d}/s0001.png", "{d}/imported.kqz", "-q"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &) {
+                 EXPECT_EQ(LoadChannel(d / "imported.kqz").FrameCount(), 3);
+               }});
+  c.push_back({"offset accepts negative amounts",
+               {"offset", "{d}/hero.kqz", "-3", "5"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &) {
+                 const kq::TKQ_File before = LoadChannel(Pristine() / "hero.kqz");
+                 const kq::TKQ_File after = LoadChannel(d / "hero.kqz");
+                 ASSERT_EQ(after.FrameCount(), 3);
+                 for (int i = 0; i < 3; ++i) {
+                   EXPECT_EQ(after.GetFrame(i).X, before.GetFrame(i).X - 3);
+                   EXPECT_EQ(after.GetFrame(i).Y, before.GetFrame(i).Y + 5);
+                   EXPECT_EQ(after.GetFrame(i).Pixels, before.GetFrame(i).Pixels);
+                 }
+               }});
+  c.push_back({"zrange rescales as the core does",
+               {"zrange", "{d}/hero.kqz", "10", "300"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &s, const Result &) {
+                 fs::copy_file(Pristine() / "hero.kqz", s / "ref.kqz");
+                 kq::ChangeZRangeFile(s / "ref.kqz", 10, 255);
+                 EXPECT_EQ(ReadAll(d / "hero.kqz"), ReadAll(s / "ref.kqz"));
+                 EXPECT_NE(ReadAll(d / "hero.kqz"), ReadAll(Pristine() / "hero.kqz"));
+               }});
+  c.push_back({"copy-extra copies the points, the target keeps its offsets",
+               {"copy-extra", "{d}/hero.kqz", "{d}/hero.kqs"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &) {
+                 const kq::TKQ_File from = LoadChannel(d / "hero.kqz");
+                 const kq::TKQ_File before = LoadChannel(Pristine() / "hero.kqs");
+                 const kq::TKQ_File to = LoadChannel(d / "hero.kqs");
+                 for (int i = 0; i < 3; ++i) {
+                   EXPECT_EQ(to.GetFrame(i).Extra.size(), from.GetFrame(i).Extra.size());
+                   EXPECT_TRUE(std::equal(from.GetFrame(i).Extra.begin() + 4, from.GetFrame(i).Extra.end(),
+                                          to.GetFrame(i).Extra.begin() + 4));
+                   EXPECT_EQ(to.GetFrame(i).X, before.GetFrame(i).X);
+                   EXPECT_EQ(to.GetFrame(i).Y, before.GetFrame(i).Y);
+                 }
+               }});
+  c.push_back({"shp-info as text",
+               {"shp-info", "{d}/unit.shp", "--palette-dir", "{d}/pal"},
+               0,
+               "Tiberian Sun / Red Alert 2 layout, 6 x 8, 4 frames",
+               "",
+               nullptr});
+  c.push_back(
+      {"shp-render writes every frame with its opacity as alpha",
+       {"shp-render", "{d}/unit.shp", "{d}/frames", "--palette-dir", "{d}/pal"},
+       0,
+       "",
+       "",
+       [](const fs::path &d, const fs::path &, const Result &) {
+         kq::TSHP shp;
+         shp.PaletteFolder = d / "pal";
+         shp.LoadFromFile(d / "unit.shp");
+         shp.ChoosePalette(d / "pal");
+         for (int k = 0; k < 4; ++k) {
+           const kq::Image image = kq::LoadPng(d / "frames" / (kq::PadFrameNumber(k) + ".png"));
+           ASSERT_EQ(image.pixelCount(), 48u);
+           const auto &rgb = shp.GetFrameRGB(k);
+           const auto &opacity = shp.GetFrameOpacity(k);
+           for (size_t p = 0; p < 48; ++p)
+             ASSERT_EQ(image.data()[p], kq::MakeARGB(opacity[p], rgb[p].Red, rgb[p].Green, rgb[p].Blue))
+                 << k << "/" << p;
+         }
+         EXPECT_FALSE(fs::exists(d / "frames" / "0004.png"));
+       }});
+  c.push_back({"shp-import with a mapping file and shadows",
+               {"shp-import", "{d}/unit.shp", "{d}/hero.kqz", "--mappings", "{d}/maps.import", "--shadows",
+                "--palette-dir", "{d}/pal"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &s, const Result &) {
+                 fs::copy(Pristine(), s / "ref", fs::copy_options::recursive);
+                 kq::TSHPImport import;
+                 import.PaletteFolder = s / "ref" / "pal";
+                 import.PrepareImport(s / "ref" / "unit.shp", s / "ref" / "hero.kqz");
+                 import.LoadMappings(s / "ref" / "maps.import");
+                 import.Save(true);
+                 EXPECT_EQ(ReadAll(d / "unit.kqf"), ReadAll(s / "ref" / "unit.kqf"));
+                 EXPECT_EQ(ReadAll(d / "unit_shadows.kqf"), ReadAll(s / "ref" / "unit_shadows.kqf"));
+                 EXPECT_EQ(ReadText(d / "unit.import"), "0,4,0,3\r\n");
+               }});
+
+  // ---- errors: exit 1, one line naming the file, nothing changed
+  c.push_back({"info of a missing file", {"info", "{d}/missing.kqf"}, 1, "", "{d}/missing.kqf: ", nullptr});
+  c.push_back({"info of a folder", {"info", "{d}/folder.kqz"}, 1, "", "{d}/folder.kqz: ", nullptr});
+  c.push_back(
+      {"info of a truncated .kqz", {"info", "{d}/truncated.kqz"}, 1, "", "{d}/truncated.kqz: ", nullptr});
+  c.push_back(
+      {"info of a truncated .kqf", {"info", "{d}/truncated.kqf"}, 1, "", "{d}/truncated.kqf: ", nullptr});
+  c.push_back({"info of a .kqf without the magic",
+               {"info", "{d}/garbage.kqf"},
+               1,
+               "",
+               "not a KQ sprite file",
+               nullptr});
+  c.push_back(
+      {"info of a wrong extension", {"info", "{d}/notes.txt"}, 1, "", "{d}/notes.txt: not ", nullptr});
+  c.push_back({"convert of a missing file",
+               {"convert", "{d}/missing.kqz", "{d}/out.kqf"},
+               1,
+               "",
+               "{d}/missing.kqz: ",
+               nullptr});
+  c.push_back({"convert of a truncated file over an existing one",
+               {"convert", "{d}/truncated.kqf", "{d}/hero.kqz"},
+               1,
+               "",
+               "{d}/truncated.kqf: ",
+               nullptr});
+  c.push_back({"convert of a wrong extension",
+               {"convert", "{d}/notes.txt", "{d}/out.kqf"},
+               1,
+               "",
+               "{d}/notes.txt: not ",
+               nullptr});
+  c.push_back({"export-png to a name without 0000",
+               {"export-png", "{d}/sprite.kqf", "{d}/t0001.png"},
+               1,
+               "",
+               "{d}/t0001.png: ",
+               nullptr});
+  c.push_back({"export-png of a damaged sprite",
+               {"export-png", "{d}/truncated.kqz", "{d}/t0000.png"},
+               1,
+               "",
+               "{d}/truncated.kqz: ",
+               nullptr});
+  c.push_back({"export-png that cannot replace one file writes none",
+               {"export-png", "{d}/sprite.kqf", "{d}/blocked0000.png"},
+               1,
+               "",
+               "{d}/blocked0001z.png: ",
+               nullptr});
+  c.push_back({"import-png of a series without 0000",
+               {"import-png", "{d}/gap0001.png", "{d}/out.kqf"},
+               1,
+               "",
+               "{d}/gap0000.png: ",
+               nullptr});
+  c.push_back({"import-png of images of two sizes keeps the old target",
+               {"import-png", "{d}/odd0000.png", "{d}/sprite.kqf"},
+               1,
+               "",
+               "{d}/odd0001.png: is 5 x 4 pixels",
+               nullptr});
+  c.push_back({"import-png of a damaged PNG",
+               {"import-png", "{d}/trunc0000.png", "{d}/out.kqf"},
+               1,
+               "",
+               "{d}/trunc0000.png: ",
+               nullptr});
+  c.push_back({"import-png of a wrong extension",
+               {"import-png", "{d}/sprite.kqf", "{d}/out.kqf"},
+               1,
+               "",
+               "{d}/sprite.kqf: not ",
+               nullptr});
+  c.push_back({"offset of a missing file",
+               {"offset", "{d}/missing.kqz", "1", "1"},
+               1,
+               "",
+               "{d}/missing.kqz: ",
+               nullptr});
+  c.push_back(
+      {"offset of a .kqf", {"offset", "{d}/sprite.kqf", "1", "1"}, 1, "", "{d}/sprite.kqf: not ", nullptr});
+  c.push_back({"offset of a truncated file",
+               {"offset", "{d}/truncated.kqz", "1", "1"},
+               1,
+               "",
+               "{d}/truncated.kqz: ",
+               nullptr});
+  c.push_back({"zrange of a file without depth",
+               {"zrange", "{d}/hero.kqx", "0", "100"},
+               1,
+               "",
+               "{d}/hero.kqx: not a z-buffer file",
+               nullptr});
+  c.push_back({"copy-extra between different frame counts",
+               {"copy-extra", "{d}/hero.kqz", "{d}/nine.kqz"},
+               1,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &r) {
+                 EXPECT_EQ(r.Err, "kqtool: " + (d / "nine.kqz").string() +
+                                      ": KQ files contain different number of frames! Aborting!\n");
+               }});
+  c.push_back({"copy-extra from a folder",
+               {"copy-extra", "{d}/folder.kqz", "{d}/hero.kqz"},
+               1,
+               "",
+               "{d}/folder.kqz: ",
+               nullptr});
+  c.push_back({"shp-info of a file that is no SHP",
+               {"shp-info", "{d}/notes.txt"},
+               1,
+               "",
+               "{d}/notes.txt: not an SHP file",
+               nullptr});
+  c.push_back({"shp-render of a missing file",
+               {"shp-render", "{d}/missing.shp", "{d}/frames"},
+               1,
+               "",
+               "{d}/missing.shp: ",
+               nullptr});
+  c.push_back({"shp-import with a destination beyond the sprite",
+               {"shp-import", "{d}/unit.shp", "{d}/hero.kqz", "--mappings", "{d}/bad.import", "--palette-dir",
+                "{d}/pal"},
+               1,
+               "",
+               "",
+               nullptr});
+  c.push_back({"shp-import into a .kqs",
+               {"shp-import", "{d}/unit.shp", "{d}/hero.kqs"},
+               1,
+               "",
+               "{d}/hero.kqs: not ",
+               nullptr});
+
+  // ---- usage errors: exit 2
+  c.push_back({"no command", {}, 2, "", "", nullptr});
+  c.push_back({"unknown command", {"frobnicate"}, 2, "", "", nullptr});
+  c.push_back({"missing argument", {"offset", "{d}/hero.kqz", "1"}, 2, "", "", nullptr});
+  c.push_back({"a size that is no number", {"new", "wide", "10", "1", "{d}/out.kqf"}, 2, "", "", nullptr});
+  c.push_back({"a switch value outside on/off",
+               {"convert", "{d}/sprite.kqf", "{d}/out.kqz", "--side-colours", "maybe"},
+               2,
+               "",
+               "",
+               nullptr});
+  return c;
+}
+
+// gtest shows the case by its name.
+void PrintTo(const Case &c, std::ostream *os) {
+  *os << c.Name;
+}
+
+class Kqtool : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Kqtool, Runs) {
+  const Case &c = GetParam();
+  TempDir work;
+  const fs::path dir = work / "files";
+  const fs::path scratch = work / "scratch";
+  fs::copy(Pristine(), dir, fs::copy_options::recursive);
+  fs::create_directory(scratch);
+  const auto before = Snapshot(dir);
+
+  std::vector<std::string> args;
+  for (const std::string &a : c.Args)
+    args.push_back(Expand(a, dir));
+  const Result r = RunKqtool(args, scratch);
+
+  EXPECT_EQ(r.Code, c.Code) << "stdout: " << r.Out << "\nstderr: " << r.Err;
+  if (!c.OutHas.empty()) {
+    EXPECT_NE(r.Out.find(c.OutHas), std::string::npos) << r.Out;
+  }
+  if (!c.ErrHas.empty()) {
+    EXPECT_NE(r.Err.find(Expand(c.ErrHas, dir)), std::string::npos) << r.Err;
+  }
+  if (c.Code == 0) {
+    // Not a terminal: no progress, nothing on stderr.
+    EXPECT_EQ(r.Err, "");
+  } else {
+    EXPECT_EQ(Snapshot(dir), before) << "a failed command changed the files";
+    EXPECT_FALSE(r.Err.empty());
+  }
+  if (c.Code == 1) {
+    EXPECT_EQ(r.Err.rfind("kqtool: ", 0), 0u) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+  }
+  if (c.Then)
+    c.Then(dir, scratch, r);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case> &info) {
+  std::string name;
+  for (char ch : info.param.Name)
+    name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Kqtool, ::testing::ValuesIn(Cases()), CaseName);
+
+#ifndef _WIN32
+// Progress shows on a terminal only; `script` gives the command one.
+TEST(KqtoolProgress, ShownOnATerminalUnlessQuiet) {
+  if (std::system("command -v script > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no script(1) to run kqtool on a terminal";
+  TempDir work;
+  fs::copy_file(Pristine() / "sprite.kqf", work / "sprite.kqf");
+  auto onTerminal = [&](const std::string &extra) {
+    const std::string inner = std::string("'") + KQTOOL_PATH + "' export-png '" +
+                              (work / "sprite.kqf").string() + "' '" + (work / "o0000.png").string() + "'" +
+                              extra;
+    const std::string command =
+        "script -qec \"" + inner + "\" /dev/null > '" + (work / "tty.txt").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return ReadText(work / "tty.txt");
+  };
+  EXPECT_NE(onTerminal("").find("frame 3 of 3"), std::string::npos);
+  EXPECT_EQ(onTerminal(" --quiet").find("frame"), std::string::npos);
+}
+#endif
+
+} // namespace
