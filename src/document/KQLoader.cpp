@@ -37,8 +37,8 @@ std::unique_ptr<TKQF> ChannelFileToDocument(const TKQ_File &file, const TPalette
     for (int i = 0; i < file.FrameCount(); ++i) {
       const TChannelFrame &source = file.GetFrame(i);
       TKQFFrame &frame = doc->GetFrame(i);
-      const std::vector<uint16_t> colours = file.ExpandColors16(i, palette);
-      const std::vector<uint8_t> alpha = file.ExpandAlpha(i);
+      std::vector<uint16_t> colours = file.ExpandColors16(i, palette);
+      std::vector<uint8_t> alpha = file.ExpandAlpha(i);
       if (file.ChannelType == 'Z')
         frame.SideCols = file.ExpandSideCols(i);
       if (!source.ZValues.empty())
@@ -46,7 +46,11 @@ std::unique_ptr<TKQF> ChannelFileToDocument(const TKQ_File &file, const TPalette
       // The first 4 bytes of the block are the box offset, which the document does not keep.
       if (source.Extra.size() > 4)
         frame.ExtraData.assign(source.Extra.begin() + 4, source.Extra.end());
-      doc->SetLayerData(frame.Layers[1], colours.data(), alpha.data());
+      // The expanded planes become the layer's (what SetLayerData would copy in).
+      TKQFLayer &layer = frame.Layers[1];
+      layer.Pixels = std::move(colours);
+      layer.Alpha = std::move(alpha);
+      layer.Visible = true;
       frame.Dirty = true;
     }
     return doc;

@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace kq {
 
@@ -38,16 +40,6 @@ size_t PixelBytes(char type) {
 
 std::string FrameName(int index) {
   return "frame " + std::to_string(index);
-}
-
-void Put16(std::vector<uint8_t> &out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t> &out, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
 }
 
 void Poke16(uint8_t *p, uint16_t v) {
@@ -209,11 +201,27 @@ void DecodeA(std::span<const uint8_t> data, uint8_t *rgb, uint8_t *alpha, size_t
   }
 }
 
-// ---- encoders: the output is allocated once at its worst case and trimmed.
+// ---- encoders: each writes into a buffer of at least WorstCaseSize bytes and
+// returns the length it used.
 
-std::vector<uint8_t> EncodeZ(const uint8_t *px, const uint8_t *zv, size_t width, size_t height) {
-  std::vector<uint8_t> out(4 * height + 2 * width * height);
-  uint8_t *const codes = out.data() + 4 * height;
+size_t WorstCaseSize(char type, size_t width, size_t height) {
+  const size_t n = width * height;
+  switch (type) {
+  case 'Z':
+    return 4 * height + 2 * n; // row table, then at most one 2-byte code per pixel
+  case 'X':
+    return 2 * n + 2; // a literal costs at most 64 bytes per 63 pixels, a run 2 per pixel
+  case 'S':
+    return n;
+  case 'A':
+    return 3 * n;
+  default:
+    return 0;
+  }
+}
+
+size_t EncodeZ(const uint8_t *px, const uint8_t *zv, size_t width, size_t height, uint8_t *const out) {
+  uint8_t *const codes = out + 4 * height;
   uint8_t *o = codes;
   size_t run = 0;
   for (size_t y = 0; y < height; ++y) {
@@ -222,7 +230,7 @@ std::vector<uint8_t> EncodeZ(const uint8_t *px, const uint8_t *zv, size_t width,
       *o++ = static_cast<uint8_t>(run);
       run = 0;
     }
-    Poke32(out.data() + 4 * y, static_cast<uint32_t>(o - codes));
+    Poke32(out + 4 * y, static_cast<uint32_t>(o - codes));
     const uint8_t *row = px + y * width;
     const uint8_t *zrow = zv + y * width;
     for (size_t x = 0; x < width; ++x) {
@@ -248,13 +256,11 @@ std::vector<uint8_t> EncodeZ(const uint8_t *px, const uint8_t *zv, size_t width,
     *o++ = 0;
     *o++ = static_cast<uint8_t>(run);
   }
-  out.resize(static_cast<size_t>(o - out.data()));
-  return out;
+  return static_cast<size_t>(o - out);
 }
 
-std::vector<uint8_t> EncodeX(const uint8_t *px, size_t n) {
-  std::vector<uint8_t> out(2 * n + 2);
-  uint8_t *o = out.data();
+size_t EncodeX(const uint8_t *px, size_t n, uint8_t *const out) {
+  uint8_t *o = out;
   size_t done = 0;
   while (done < n) {
     // Literal phase: up to the first four equal bytes that lie wholly inside the
@@ -303,13 +309,11 @@ std::vector<uint8_t> EncodeX(const uint8_t *px, size_t n) {
       *o++ = v;
     }
   }
-  out.resize(static_cast<size_t>(o - out.data()));
-  return out;
+  return static_cast<size_t>(o - out);
 }
 
-std::vector<uint8_t> EncodeS(const uint8_t *px, size_t n) {
-  std::vector<uint8_t> out(n);
-  uint8_t *o = out.data();
+size_t EncodeS(const uint8_t *px, size_t n, uint8_t *const out) {
+  uint8_t *o = out;
   size_t i = 0;
   while (i < n) {
     const bool set = px[i] != 0;
@@ -320,14 +324,12 @@ std::vector<uint8_t> EncodeS(const uint8_t *px, size_t n) {
     *o++ = static_cast<uint8_t>((set ? 0x80 : 0) + (j - i));
     i = j;
   }
-  out.resize(static_cast<size_t>(o - out.data()));
-  return out;
+  return static_cast<size_t>(o - out);
 }
 
-std::vector<uint8_t> EncodeA(const uint8_t *rgb, const uint8_t *alpha, size_t n) {
+size_t EncodeA(const uint8_t *rgb, const uint8_t *alpha, size_t n, uint8_t *const out) {
   const AlphaLevelTables &t = Levels();
-  std::vector<uint8_t> out(3 * n);
-  uint8_t *o = out.data();
+  uint8_t *o = out;
   size_t done = 0;
   while (done < n) {
     const uint8_t a = alpha[done];
@@ -349,8 +351,46 @@ std::vector<uint8_t> EncodeA(const uint8_t *rgb, const uint8_t *alpha, size_t n)
       ++done;
     }
   }
-  out.resize(static_cast<size_t>(o - out.data()));
-  return out;
+  return static_cast<size_t>(o - out);
+}
+
+// A box read from a record without data has no planes; it is written without data.
+bool HasPlanes(const TChannelFrame &frame) {
+  return !frame.Pixels.empty() || !frame.AlphaValues.empty();
+}
+
+// Encodes the box of frame into out (WorstCaseSize bytes at least). Planes must match
+// the box; an absent one encodes as zeros.
+size_t EncodeBox(char type, const TChannelFrame &frame, uint8_t *out) {
+  if (!KnownType(type))
+    throw Error(std::string("cannot write frames of the unknown channel type '") + type + "'");
+  const size_t n = frame.BoxSize();
+  if (n == 0)
+    return 0;
+  const size_t pixelBytes = n * PixelBytes(type);
+  auto check = [](const std::vector<uint8_t> &plane, size_t size, const char *what) {
+    if (!plane.empty() && plane.size() != size)
+      throw Error(std::string("the ") + what + " plane holds " + std::to_string(plane.size()) +
+                  " bytes, its box needs " + std::to_string(size));
+  };
+  check(frame.Pixels, pixelBytes, "pixel");
+  check(frame.ZValues, n, "z-buffer");
+  check(frame.AlphaValues, n, "alpha");
+  std::vector<uint8_t> zeros;
+  if (frame.Pixels.empty() || (type == 'Z' && frame.ZValues.empty()) ||
+      (type == 'A' && frame.AlphaValues.empty()))
+    zeros.assign(pixelBytes, 0);
+  auto plane = [&](const std::vector<uint8_t> &p) { return p.empty() ? zeros.data() : p.data(); };
+  switch (type) {
+  case 'Z':
+    return EncodeZ(plane(frame.Pixels), plane(frame.ZValues), frame.FrameWidth, frame.FrameHeight, out);
+  case 'X':
+    return EncodeX(plane(frame.Pixels), n, out);
+  case 'S':
+    return EncodeS(plane(frame.Pixels), n, out);
+  default:
+    return EncodeA(plane(frame.Pixels), plane(frame.AlphaValues), n, out);
+  }
 }
 
 // Calls fn(canvas index, box index, count) for each box row's part that lies on the
@@ -542,48 +582,26 @@ void TKQ_File::ComputeCanvasSize() {
 // ---- writing
 
 std::vector<uint8_t> TKQ_File::EncodeFrame(const TChannelFrame &frame) const {
-  const size_t n = frame.BoxSize();
-  if (n == 0)
+  if (frame.BoxSize() == 0)
     return {};
-  const size_t pixelBytes = n * PixelBytes(ChannelType);
-  auto check = [](const std::vector<uint8_t> &plane, size_t size, const char *what) {
-    if (!plane.empty() && plane.size() != size)
-      throw Error(std::string("the ") + what + " plane holds " + std::to_string(plane.size()) +
-                  " bytes, its box needs " + std::to_string(size));
-  };
-  check(frame.Pixels, pixelBytes, "pixel");
-  check(frame.ZValues, n, "z-buffer");
-  check(frame.AlphaValues, n, "alpha");
-  // An absent plane encodes as zeros.
-  std::vector<uint8_t> zeros;
-  if (frame.Pixels.empty() || frame.ZValues.empty() || frame.AlphaValues.empty())
-    zeros.assign(pixelBytes, 0);
-  auto plane = [&](const std::vector<uint8_t> &p) { return p.empty() ? zeros.data() : p.data(); };
-  switch (ChannelType) {
-  case 'Z':
-    return EncodeZ(plane(frame.Pixels), plane(frame.ZValues), frame.FrameWidth, frame.FrameHeight);
-  case 'X':
-    return EncodeX(plane(frame.Pixels), n);
-  case 'S':
-    return EncodeS(plane(frame.Pixels), n);
-  case 'A':
-    return EncodeA(plane(frame.Pixels), plane(frame.AlphaValues), n);
-  default:
-    throw Error(std::string("cannot write frames of the unknown channel type '") + ChannelType + "'");
-  }
+  std::vector<uint8_t> out(WorstCaseSize(ChannelType, frame.FrameWidth, frame.FrameHeight));
+  out.resize(EncodeBox(ChannelType, frame, out.data()));
+  return out;
 }
 
-void TKQ_File::WriteFrame(std::vector<uint8_t> &out, int index, TChannelFrame &frame) const {
-  // A box without planes (as read from a record without data) is written the same way.
-  const bool hasPlanes = !frame.Pixels.empty() || !frame.AlphaValues.empty();
-  std::vector<uint8_t> data;
+namespace {
+
+// One frame record; the box is encoded into scratch (WorstCaseSize bytes at least).
+void WriteFrame(char type, const std::function<void(const uint8_t *, size_t)> &sink, int index,
+                TChannelFrame &frame, uint8_t *scratch) {
+  size_t dataSize = 0;
   try {
-    if (hasPlanes)
-      data = EncodeFrame(frame);
+    if (HasPlanes(frame))
+      dataSize = EncodeBox(type, frame, scratch);
   } catch (const Error &e) {
     throw Error(FrameName(index) + ": " + e.what());
   }
-  if (data.size() > UINT32_MAX)
+  if (dataSize > UINT32_MAX)
     throw Error(FrameName(index) + ": its encoded data exceeds 4 GB");
   // The offset lives in the first 4 bytes of the extra block: a frame with an offset
   // needs a block of at least that size to keep it.
@@ -595,41 +613,73 @@ void TKQ_File::WriteFrame(std::vector<uint8_t> &out, int index, TChannelFrame &f
     Poke16(frame.Extra.data(), static_cast<uint16_t>(frame.X));
     Poke16(frame.Extra.data() + 2, static_cast<uint16_t>(frame.Y));
   }
-  Put16(out, frame.ExtraSize());
-  out.insert(out.end(), frame.Extra.begin(), frame.Extra.end());
-  Put16(out, frame.FrameWidth);
-  Put16(out, frame.FrameHeight);
-  Put32(out, static_cast<uint32_t>(data.size()));
-  out.insert(out.end(), data.begin(), data.end());
+  uint8_t head[2];
+  Poke16(head, frame.ExtraSize());
+  sink(head, 2);
+  sink(frame.Extra.data(), frame.Extra.size());
+  uint8_t sizes[8];
+  Poke16(sizes, frame.FrameWidth);
+  Poke16(sizes + 2, frame.FrameHeight);
+  Poke32(sizes + 4, static_cast<uint32_t>(dataSize));
+  sink(sizes, 8);
+  sink(scratch, dataSize);
 }
 
-std::vector<uint8_t> TKQ_File::SaveToBytes() {
+} // namespace
+
+void TKQ_File::WriteTo(const std::function<void(const uint8_t *, size_t)> &sink) {
   if (!KnownType(ChannelType))
     throw Error(std::string("cannot write a companion file of the unknown channel type '") + ChannelType +
                 "'");
   if (Frames.size() > static_cast<size_t>(MaxFrames))
     throw Error("a companion file holds at most 65535 frames; this one has " + std::to_string(Frames.size()));
-  std::vector<uint8_t> out;
-  out.push_back(0xFF);
-  out.push_back('K');
-  out.push_back(ChannelType == 'Z' ? '.' : 'Q');
-  out.push_back(static_cast<uint8_t>(ChannelType));
-  Put16(out, 0);
-  out.push_back(static_cast<uint8_t>(ChannelType));
-  Put16(out, static_cast<uint16_t>(Frames.size()));
+  const auto type = static_cast<uint8_t>(ChannelType);
+  const uint8_t head[9] = {0xFF,
+                           'K',
+                           static_cast<uint8_t>(ChannelType == 'Z' ? '.' : 'Q'),
+                           type,
+                           0,
+                           0,
+                           type,
+                           static_cast<uint8_t>(Frames.size() & 0xFF),
+                           static_cast<uint8_t>(Frames.size() >> 8)};
+  sink(head, sizeof head);
+  // One encoding buffer for every frame, left uninitialised: only what an encoder
+  // writes is ever read.
+  size_t scratchSize = 0;
+  for (const TChannelFrame &frame : Frames)
+    if (HasPlanes(frame))
+      scratchSize = std::max(scratchSize, WorstCaseSize(ChannelType, frame.FrameWidth, frame.FrameHeight));
+  const auto scratch = std::make_unique_for_overwrite<uint8_t[]>(scratchSize);
   for (size_t i = 0; i < Frames.size(); ++i)
-    WriteFrame(out, static_cast<int>(i), Frames[i]);
+    WriteFrame(ChannelType, sink, static_cast<int>(i), Frames[i], scratch.get());
+}
+
+std::vector<uint8_t> TKQ_File::SaveToBytes() {
+  // Reserved, not touched: the output then never moves while it grows.
+  uint64_t worstTotal = 9;
+  for (const TChannelFrame &frame : Frames)
+    worstTotal += 10 + frame.Extra.size() +
+                  (HasPlanes(frame) ? WorstCaseSize(ChannelType, frame.FrameWidth, frame.FrameHeight) : 0);
+  constexpr uint64_t kMaxReserve = uint64_t{1} << 28;
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(std::min(worstTotal, kMaxReserve)));
+  WriteTo([&out](const uint8_t *data, size_t n) { out.insert(out.end(), data, data + n); });
   return out;
 }
 
 void TKQ_File::SaveToFile(const std::filesystem::path &fileName) {
-  std::vector<uint8_t> bytes;
+  // Straight to the file, frame by frame; the old file stays until all of it is written.
+  AtomicFileWriter out(fileName);
   try {
-    bytes = SaveToBytes();
+    WriteTo([&out](const uint8_t *data, size_t n) { out.write(data, n); });
   } catch (const Error &e) {
-    throw Error(fileName, e.what());
+    const std::string what = e.what();
+    if (what.rfind(fileName.string(), 0) == 0)
+      throw; // the writer's own errors name the file already
+    throw Error(fileName, what);
   }
-  WriteFileAtomic(fileName, bytes.data(), bytes.size());
+  out.commit();
 }
 
 // ---- canvas planes

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -105,7 +106,7 @@ public:
 private:
   void LoadFrom(FileReader &in);
   void ReadFrame(FileReader &in, int index, TChannelFrame &frame) const;
-  void WriteFrame(std::vector<uint8_t> &out, int index, TChannelFrame &frame) const;
+  void WriteTo(const std::function<void(const uint8_t *, size_t)> &sink);
 };
 
 } // namespace kq

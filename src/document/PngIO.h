@@ -26,11 +26,12 @@ Image LoadPngFromMemory(std::span<const uint8_t> data, const std::string &name);
 
 enum class PngFilter { None, Sub, Up, Average, Paeth, All };
 
-// Saving is tuned for speed: the sprites' flat areas compress well even at low
-// zlib levels.
+// Saving is tuned for speed. On rendered sprite frames (flat areas, few colours) no
+// filter beats every row filter in both speed and size, and zlib level 1 writes about
+// 3x faster than level 6 for files about 1.7x larger (bench_companion, SavePng).
 struct PngSaveOptions {
-  int ZlibLevel = 2;
-  PngFilter Filter = PngFilter::Sub;
+  int ZlibLevel = 1;
+  PngFilter Filter = PngFilter::None;
 };
 
 // Writes an 8-bit RGBA, non-interlaced PNG. The target is replaced only after a full
