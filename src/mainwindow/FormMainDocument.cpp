@@ -108,11 +108,15 @@ void TFrmMain::SetModified() {
 
 void TFrmMain::OpenFile(const std::filesystem::path &fileName) {
   CloseDocument();
-  Ed.LoadDocument(fileName, false);
-  if (Ed.Document->FrameCount() == 0) {
-    // Nothing to show or edit: stay without a document and say why.
+  try {
+    Ed.LoadDocument(fileName, false);
+    if (Ed.Document->FrameCount() == 0)
+      throw Error(fileName, "the file holds no frames"); // nothing to show or edit
+  } catch (...) {
+    // The earlier document is gone: the caption must not name it any more.
     Ed.Document.reset();
-    throw Error(fileName, "the file holds no frames");
+    UpdateCaption();
+    throw;
   }
   ShowDocument();
   SaveButton->setEnabled(true);
