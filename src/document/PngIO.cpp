@@ -74,9 +74,8 @@ struct PngHeader {
   size_t rowBytes = 0;
 };
 
-// Reads the header and asks libpng for 8-bit B, G, R, A bytes per pixel (A, R, G, B
-// on big-endian machines), so that each pixel lands as one native 0xAARRGGBB word.
-bool ReadHeader(png_structp png, png_infop info, PngHeader *header) {
+// Reads the chunks up to the image data.
+bool ReadInfo(png_structp png, png_infop info, PngHeader *header) {
   if (setjmp(png_jmpbuf(png)))
     return false;
   png_read_info(png, info);
@@ -85,6 +84,15 @@ bool ReadHeader(png_structp png, png_infop info, PngHeader *header) {
   header->bitDepth = png_get_bit_depth(png, info);
   header->colourType = png_get_color_type(png, info);
   header->channels = png_get_channels(png, info);
+  return true;
+}
+
+// Asks libpng for 8-bit B, G, R, A bytes per pixel (A, R, G, B on big-endian
+// machines), so that each pixel lands as one native 0xAARRGGBB word. libpng sizes its
+// row buffers here, so the picture's size must have been checked before.
+bool SetTransforms(png_structp png, png_infop info, PngHeader *header) {
+  if (setjmp(png_jmpbuf(png)))
+    return false;
   if (header->colourType == PNG_COLOR_TYPE_PALETTE)
     png_set_palette_to_rgb(png);
   if (header->colourType == PNG_COLOR_TYPE_GRAY && header->bitDepth < 8)
@@ -193,11 +201,12 @@ Image LoadPngFromMemory(std::span<const uint8_t> data, const std::string &name) 
   if (reader.png == nullptr || reader.info == nullptr)
     throw Error(name, "out of memory for the PNG reader");
   png_set_read_fn(reader.png, &state, OnRead);
-  // Sides are checked below with a clearer message than libpng's.
+  // Sides are checked below, before libpng allocates anything for the rows, with a
+  // clearer message than libpng's.
   png_set_user_limits(reader.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
 
   PngHeader header;
-  if (!ReadHeader(reader.png, reader.info, &header))
+  if (!ReadInfo(reader.png, reader.info, &header))
     throw Error(name, std::string("damaged PNG: ") + state.message);
 
   const uint64_t width = header.width;
@@ -211,6 +220,8 @@ Image LoadPngFromMemory(std::span<const uint8_t> data, const std::string &name) 
   if (rawRow * height > kMaxInflateRatio * data.size())
     throw Error(name, "damaged PNG: " + std::to_string(data.size()) + " bytes cannot hold a picture of " +
                           size + " pixels");
+  if (!SetTransforms(reader.png, reader.info, &header))
+    throw Error(name, std::string("damaged PNG: ") + state.message);
   if (header.rowBytes != width * 4)
     throw Error(name, "unexpected PNG row layout");
 

@@ -291,6 +291,13 @@ TEST(PngIO, DamagedOrAbsurdFilesFailWithTheirName) {
   expectError(MakePng(100000, 1, 1, 0, flat), "larger than this program opens");
   expectError(MakePng(20000, 20000, 1, 0, [](uint32_t, uint32_t) { return std::vector<uint16_t>{}; }),
               "larger than this program opens");
+  // Found by fuzzing: the IHDR of a 1078263808 x 543227904 RGB picture made libpng
+  // allocate its row buffer before the size was checked.
+  Bytes huge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const Bytes hugeHeader = Chunk("IHDR", {0x40, 0x45, 0, 0, 0x20, 0x61, 0, 0, 16, 2, 0, 0, 0});
+  huge.insert(huge.end(), hugeHeader.begin(), hugeHeader.end());
+  huge.insert(huge.end(), {0, 0, 0, 4, 'I', 'D', 'A', 'T', 0x78, 0x60, 0x82});
+  expectError(huge, "larger than this program opens");
   Bytes hollow = MakePng(1, 1, 8, 6, [](uint32_t, uint32_t) { return std::vector<uint16_t>{1, 2, 3, 4}; });
   hollow[16 + 2] = 0x40; // a changed width that the IHDR's CRC no longer matches
   expectError(hollow, "damaged PNG");
