@@ -6,6 +6,7 @@
 #include "colour/RGBHelper.h"
 #include "document/KQF.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kq {
@@ -137,7 +138,7 @@ TCompanionMatcher::TCompanionMatcher(const TTriplePalette &palette, bool hasSide
     red_[i] = t.Red;
     green_[i] = t.Green;
     blue_[i] = t.Blue;
-    lightness_[i] = LightnessOfRGB(t.Red, t.Green, t.Blue);
+    lightness_[i] = static_cast<int16_t>(LightnessOfRGB(t.Red, t.Green, t.Blue));
   }
   // Ramp index for every lightness: the closest grey of entries 1..24, lowest on ties.
   int grey[kRampEnd + 1] = {};
@@ -156,17 +157,27 @@ TCompanionMatcher::TCompanionMatcher(const TTriplePalette &palette, bool hasSide
 }
 
 uint8_t TCompanionMatcher::Search(uint16_t word) {
-  const int r = Red16(word), g = Green16(word), b = Blue16(word);
+  const int16_t r = Red16(word), g = Green16(word), b = Blue16(word);
+  // All distances first (a loop the compiler vectorises), then the smallest.
+  std::array<int16_t, 256> distance;
+  for (size_t i = 0; i < 256; ++i)
+    distance[i] =
+        static_cast<int16_t>(std::abs(r - red_[i]) + std::abs(g - green_[i]) + std::abs(b - blue_[i]));
+  int16_t smallest = distance[0];
+  for (size_t i = 1; i < 256; ++i)
+    smallest = std::min(smallest, distance[i]);
+  // Among the nearest entries in index order a later one wins only when its lightness
+  // is strictly closer: the first of the closest in lightness, as a single scan gives.
   const int light = LightnessOfRGB(Red16(word), Green16(word), Blue16(word));
-  size_t best = 0;
-  int bestDistance = std::abs(r - red_[0]) + std::abs(g - green_[0]) + std::abs(b - blue_[0]);
-  // A distance of 0 cannot be beaten: an entry as near has the same colour and lightness.
-  for (size_t i = 1; i < 256 && bestDistance != 0; ++i) {
-    const int d = std::abs(r - red_[i]) + std::abs(g - green_[i]) + std::abs(b - blue_[i]);
-    if (d < bestDistance ||
-        (d == bestDistance && std::abs(lightness_[i] - light) < std::abs(lightness_[best] - light))) {
+  size_t best = 256;
+  int bestGap = 0;
+  for (size_t i = 0; i < 256; ++i) {
+    if (distance[i] != smallest)
+      continue;
+    const int gap = std::abs(lightness_[i] - light);
+    if (best == 256 || gap < bestGap) {
       best = i;
-      bestDistance = d;
+      bestGap = gap;
     }
   }
   nearest_[word] = static_cast<uint16_t>(best);

@@ -47,7 +47,8 @@ private:
   uint8_t SearchRamp(uint16_t word);
 
   bool hasSideColours_;
-  std::array<int, 256> red_{}, green_{}, blue_{}, lightness_{};
+  // 16-bit lanes so that the distance pass vectorises.
+  std::array<int16_t, 256> red_{}, green_{}, blue_{}, lightness_{};
   std::array<uint8_t, 256> rampByLightness_{};
   std::vector<uint16_t> nearest_; // per RGB565 word; kUnknown until searched
   std::vector<uint8_t> ramp_;     // per RGB565 word; 0 until searched
