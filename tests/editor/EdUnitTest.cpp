@@ -165,3 +165,50 @@ TEST(Compose, SmallerBackgroundRepeatsAndAreasOutsideTheSpriteAreLeftAlone) {
   EXPECT_EQ(out,
             (std::vector<uint32_t>{7, CheckerDark, CheckerLight, CheckerDark, CheckerLight, CheckerDark, 7}));
 }
+
+TEST(EditorState, PlaneBoundsAgreesWithTheImageBounds) {
+  // Widths around the eight-byte steps, single pixels at the edges and in the middle.
+  for (int w : {1, 7, 8, 9, 16, 23}) {
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{w - 1, 2}, std::pair{w / 2, 1}}) {
+      std::vector<uint8_t> alpha(static_cast<size_t>(w) * 3, 0);
+      Image image(w, 3, 0);
+      EXPECT_TRUE(PlaneBounds(alpha.data(), w, 3).Empty());
+      alpha[static_cast<size_t>(y * w + x)] = 1;
+      image.setPixel(x, y, 0x01000000);
+      EXPECT_EQ(PlaneBounds(alpha.data(), w, 3), (TArea{x, y, 1, 1})) << w << " " << x << "," << y;
+      EXPECT_EQ(AlphaBounds(image), (TArea{x, y, 1, 1}));
+      alpha[0] = 5;
+      EXPECT_EQ(PlaneBounds(alpha.data(), w, 3), (TArea{0, 0, x + 1, y + 1}));
+    }
+  }
+}
+
+TEST(Compose, StartingAtTheTopmostOpaquePictureGivesTheSameResult) {
+  // Random stacks of opaque, half and clear pixels against a plain bottom-up blend.
+  TEditorStuff ed;
+  MakeDocument(ed, 9, 5, {{0, 0}});
+  ed.SetBackground(TileToSize(Checker1(), 10, 6));
+  uint32_t seed = 1;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  const uint8_t alphas[] = {0, 0, 1, 128, 254, 255};
+  for (int i : {0, 1, 2, 5, 9, 200, 255, 256, 257}) {
+    Image picture(9, 5, 0);
+    for (size_t p = 0; p < picture.pixelCount(); ++p)
+      picture.data()[p] = (static_cast<uint32_t>(alphas[next() % 6]) << 24) | (next() & 0xFFFFFF);
+    ed.SetPicture(i, picture);
+    ed.SetPictureVisible(i, i != 5);
+  }
+  std::vector<uint32_t> out(45);
+  ComposeCanvas(ed, {0, 0, 9, 5}, out.data(), 9);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 9; ++x) {
+      uint32_t expected = ed.Background.pixel(x, y);
+      for (const TCanvasPicture &p : ed.Pictures)
+        if (p.Visible)
+          expected = BlendOver(expected, p.Picture.pixel(x, y));
+      ASSERT_EQ(out[static_cast<size_t>(y * 9 + x)], expected) << x << "," << y;
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace kq {
 
@@ -58,6 +59,47 @@ TArea AlphaBounds(const Image &image) {
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+TArea PlaneBounds(const uint8_t *alpha, int width, int height) {
+  int x0 = width;
+  int x1 = -1;
+  int y0 = -1;
+  int y1 = -1;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t *row = alpha + static_cast<size_t>(y) * static_cast<size_t>(width);
+    // Eight bytes at a time through the transparent stretches.
+    int first = 0;
+    while (first + 8 <= width) {
+      uint64_t word;
+      std::memcpy(&word, row + first, 8);
+      if (word != 0)
+        break;
+      first += 8;
+    }
+    while (first < width && row[first] == 0)
+      ++first;
+    if (first == width)
+      continue;
+    int last = width - 1;
+    while (last - 8 >= first) {
+      uint64_t word;
+      std::memcpy(&word, row + last - 7, 8);
+      if (word != 0)
+        break;
+      last -= 8;
+    }
+    while (row[last] == 0)
+      --last;
+    if (y0 < 0)
+      y0 = y;
+    y1 = y;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
+  }
+  if (y0 < 0)
+    return {};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 TEditorStuff::TEditorStuff() : ZoomedBackground(&Checker1()), LevelBackground(BlankLevelBackground()) {}
 
 Image &TEditorStuff::LayerToScratch(uint8_t index) {
@@ -87,8 +129,16 @@ void TEditorStuff::PictureRendered(int index) {
 void TEditorStuff::RenderLayerImage(int index) {
   if (index < 1 || index > LayerPictureCount)
     throw Error("layer picture " + std::to_string(index) + " does not exist");
-  Document->LayerToPNG(*Frame, Pictures[static_cast<size_t>(index - 1)].Picture, static_cast<uint8_t>(index));
-  PictureRendered(index - 1);
+  TCanvasPicture &p = Pictures[static_cast<size_t>(index - 1)];
+  Document->LayerToPNG(*Frame, p.Picture, static_cast<uint8_t>(index));
+  // The layer's alpha plane says the same as the picture's alpha in a quarter of the bytes.
+  const std::vector<uint8_t> &alpha = Frame->Layers[static_cast<size_t>(index)].Alpha;
+  if (alpha.size() == Document->PlaneSize())
+    p.Content = PlaneBounds(alpha.data(), Width(), Height());
+  else
+    p.Content = AlphaBounds(p.Picture);
+  if (listener_ != nullptr)
+    listener_->PictureChanged(index - 1, {0, 0, p.Picture.width(), p.Picture.height()});
 }
 
 void TEditorStuff::RenderSideColsImage() {
@@ -167,36 +217,72 @@ void ComposeCanvas(const TEditorStuff &ed, const TArea &area, uint32_t *out, siz
     return;
   auto outRow = [&](int y) { return out + static_cast<size_t>(y - area.Y) * stride + (target.X - area.X); };
 
-  // Background: the tile at sprite resolution, repeated should it be smaller.
-  const Image &bg = ed.Background;
-  for (int y = target.Y; y < target.Y + target.H; ++y) {
-    uint32_t *dst = outRow(y);
-    if (bg.isNull()) {
-      std::fill_n(dst, target.W, MakeARGB(255, 0x6C, 0x6C, 0x6C));
-      continue;
-    }
-    const uint32_t *src = bg.row(y % bg.height());
-    if (target.X + target.W <= bg.width()) {
-      std::copy_n(src + target.X, target.W, dst);
-      continue;
-    }
-    for (int x = 0; x < target.W; ++x)
-      dst[x] = src[(target.X + x) % bg.width()];
-  }
-
-  for (const TCanvasPicture &p : ed.Pictures) {
+  // The pictures that can show anything here, bottom first.
+  struct TPart {
+    const Image *picture;
+    TArea area;
+  };
+  std::vector<TPart> parts;
+  for (int i = 0; i < TEditorStuff::SelectionPicture; ++i) {
+    const TCanvasPicture &p = ed.Pictures[static_cast<size_t>(i)];
     if (!p.Visible || p.Picture.width() != w || p.Picture.height() != h)
       continue;
     const TArea part = target.Intersected(p.Content);
-    if (part.Empty())
-      continue;
-    for (int y = part.Y; y < part.Y + part.H; ++y) {
-      const uint32_t *src = p.Picture.row(y) + part.X;
-      uint32_t *dst = outRow(y) + (part.X - target.X);
-      for (int x = 0; x < part.W; ++x) {
-        const uint32_t s = src[x];
-        if ((s >> 24) != 0)
-          dst[x] = BlendOver(dst[x], s);
+    if (!part.Empty())
+      parts.push_back({&p.Picture, part});
+  }
+  const int count = static_cast<int>(parts.size());
+
+  // base[x]: the topmost picture that is opaque at that pixel; nothing below it shows,
+  // so blending starts there (-1: start at the background). The result is exactly
+  // that of blending every picture from the bottom.
+  std::vector<int> base(static_cast<size_t>(target.W));
+  const Image &bg = ed.Background;
+  for (int y = target.Y; y < target.Y + target.H; ++y) {
+    std::fill(base.begin(), base.end(), -1);
+    int open = target.W;
+    int lowest = count;
+    for (int k = count - 1; k >= 0 && open > 0; --k) {
+      const TPart &part = parts[static_cast<size_t>(k)];
+      if (y < part.area.Y || y >= part.area.Y + part.area.H)
+        continue;
+      const uint32_t *src = part.picture->row(y);
+      for (int x = part.area.X; x < part.area.X + part.area.W; ++x) {
+        int &b = base[static_cast<size_t>(x - target.X)];
+        if (b < 0 && (src[x] >> 24) == 255) {
+          b = k;
+          --open;
+          lowest = k;
+        }
+      }
+    }
+    const int first = open > 0 ? 0 : lowest;
+
+    uint32_t *dst = outRow(y);
+    if (bg.isNull()) {
+      std::fill_n(dst, target.W, MakeARGB(255, 0x6C, 0x6C, 0x6C));
+    } else {
+      const uint32_t *src = bg.row(y % bg.height());
+      if (target.X + target.W <= bg.width()) {
+        std::copy_n(src + target.X, target.W, dst);
+      } else {
+        for (int x = 0; x < target.W; ++x)
+          dst[x] = src[(target.X + x) % bg.width()];
+      }
+    }
+
+    for (int k = first; k < count; ++k) {
+      const TPart &part = parts[static_cast<size_t>(k)];
+      if (y < part.area.Y || y >= part.area.Y + part.area.H)
+        continue;
+      const uint32_t *src = part.picture->row(y) + part.area.X;
+      const int offset = part.area.X - target.X;
+      uint32_t *d = dst + offset;
+      const int *b = base.data() + offset;
+      for (int x = 0; x < part.area.W; ++x) {
+        const uint32_t sp = src[x];
+        if ((sp >> 24) != 0 && k >= b[x])
+          d[x] = BlendOver(d[x], sp);
       }
     }
   }

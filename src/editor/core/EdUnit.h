@@ -127,6 +127,8 @@ private:
 
 // The part of an image whose alpha is not 0 (empty when it is all transparent).
 TArea AlphaBounds(const Image &image);
+// The same for an alpha plane of width x height bytes.
+TArea PlaneBounds(const uint8_t *alpha, int width, int height);
 
 // Blends the canvas for the sprite pixels of area: the background tile, then every
 // visible picture of the document's size in stacking order, each by its alpha. out
