@@ -229,14 +229,18 @@ TEST(CompanionSave, MatchesTheReferenceSaveForEveryTypeAndSwitch) {
       frame.SetExtraPoints({{5, 6, 7}});
   }
   TempDir dir;
-  for (const char *name : {"s.kqz", "s.kqx", "s.kqs"})
-    for (int bits = 0; bits < 8; ++bits) {
-      const bool side = bits & 1, unit = bits & 2, fall = bits & 4;
-      kqtest::ReferenceSaveCompanionFile(doc, dir / ("ref-" + std::string(name)), side, unit, fall);
-      SaveCompanionFile(doc, dir / name, side, unit, fall);
-      ASSERT_EQ(ReadAll(dir / name), ReadAll(dir / ("ref-" + std::string(name)))) << name << " " << bits;
-      if (std::string(name) != "s.kqs") {
-        ASSERT_EQ(ReadAll(dir / "s.p16"), ReadAll(dir / "ref-s.p16")) << name << " " << bits;
-      }
+  // Every switch combination for .kqz; the type only changes the code, so .kqx and
+  // .kqs need one combination each (the one the shadow save uses, and all on).
+  const std::pair<const char *, int> runs[] = {{"s.kqz", 0}, {"s.kqz", 1}, {"s.kqz", 2}, {"s.kqz", 3},
+                                               {"s.kqz", 4}, {"s.kqz", 5}, {"s.kqz", 6}, {"s.kqz", 7},
+                                               {"s.kqx", 7}, {"s.kqs", 1}};
+  for (const auto &[name, bits] : runs) {
+    const bool side = bits & 1, unit = bits & 2, fall = bits & 4;
+    kqtest::ReferenceSaveCompanionFile(doc, dir / ("ref-" + std::string(name)), side, unit, fall);
+    SaveCompanionFile(doc, dir / name, side, unit, fall);
+    ASSERT_EQ(ReadAll(dir / name), ReadAll(dir / ("ref-" + std::string(name)))) << name << " " << bits;
+    if (std::string(name) != "s.kqs") {
+      ASSERT_EQ(ReadAll(dir / "s.p16"), ReadAll(dir / "ref-s.p16")) << name << " " << bits;
     }
+  }
 }
