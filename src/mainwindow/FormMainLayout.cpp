@@ -50,10 +50,12 @@ QToolButton *MakeSpeedButton(QWidget *parent, const char *icon, const char *hint
   return button;
 }
 
+// A raised panel of the side bar, which has a fixed width.
 QFrame *MakePanel(QWidget *parent, int height) {
   auto *panel = MakeChild<QFrame>(parent);
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel->setLineWidth(1);
+  panel->setFixedWidth(kSidePanelWidth);
   if (height > 0)
     panel->setFixedHeight(height);
   return panel;
@@ -274,6 +276,7 @@ void TFrmMain::BuildVerticalToolBar() {
   ColPanel2->setGeometry(13, 0, 13, 26);
   for (QFrame *swatch : {ColPanel1, ColPanel2}) {
     swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
+    swatch->setBackgroundRole(QPalette::Window); // not the tool bar's role
     swatch->setAutoFillBackground(true);
   }
   ColPanel1->setToolTip(QStringLiteral("Left mouse button colour"));

@@ -85,6 +85,8 @@ TEST(MainWindow, StartsEmptyWithEditingControlsDisabled) {
   // Swatches show the RGB pair; the z-buffer labels read 255 and 0.
   EXPECT_EQ(w->SwatchColour(1), 0xFFFFFFu);
   EXPECT_EQ(w->SwatchColour(0), 0u);
+  EXPECT_EQ(w->ColPanel1->grab().toImage().pixel(6, 13), qRgb(255, 255, 255));
+  EXPECT_EQ(w->ColPanel2->grab().toImage().pixel(6, 13), qRgb(0, 0, 0));
   EXPECT_EQ(w->ZBuffCol1Label->text(), QStringLiteral("255"));
   EXPECT_EQ(w->ZBuffCol2Label->text(), QStringLiteral("0"));
   EXPECT_EQ(w->FakeLevelBackgroundButton->toolTip(),

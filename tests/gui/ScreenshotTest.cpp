@@ -1,0 +1,150 @@
+// A demo sprite in the window: eight frames of a small tank with a turning turret on
+// three layers, over a level background. The test checks what the canvas shows; with
+// KQ_SCREENSHOT_DIR set it also saves pictures of the empty and the filled window
+// (run under xvfb-run with QT_QPA_PLATFORM=xcb for the real look).
+#include "editor/gui/EdLayers.h"
+#include "gui/GuiTestSupport.h"
+#include "mainwindow/CanvasWidget.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace kq;
+using kqtest::Present;
+using kqtest::Window;
+
+namespace {
+
+uint32_t Hash(int x, int y, int salt) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+               static_cast<uint32_t>(salt) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+
+// Grass with a few worn patches, repeating seamlessly every 64 pixels.
+QImage GrassTile() {
+  QImage tile(64, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int n = static_cast<int>(Hash(x, y, 1) % 24);
+      const double patch = std::sin(x * std::numbers::pi / 32) * std::cos(y * std::numbers::pi / 16);
+      if (patch > 0.75)
+        tile.setPixel(x, y, qRgb(120 + n, 100 + n, 60 + n / 2));
+      else
+        tile.setPixel(x, y, qRgb(52 + n, 96 + n + (Hash(x, y, 2) % 3 == 0 ? 18 : 0), 38 + n / 2));
+    }
+  return tile;
+}
+
+void Put(TKQFLayer &layer, int w, int x, int y, int r, int g, int b, uint8_t alpha = 255) {
+  if (x < 0 || y < 0 || x >= w || y >= w)
+    return;
+  const size_t i = static_cast<size_t>(y * w + x);
+  layer.Pixels[i] =
+      RGBToColor16(static_cast<uint8_t>(std::clamp(r, 0, 255)), static_cast<uint8_t>(std::clamp(g, 0, 255)),
+                   static_cast<uint8_t>(std::clamp(b, 0, 255)));
+  layer.Alpha[i] = alpha;
+}
+
+std::unique_ptr<TKQF> TankSprite() {
+  constexpr int S = 128;
+  constexpr int C = S / 2;
+  auto doc = std::make_unique<TKQF>(S, S);
+  doc->AddFrames(8);
+  for (int f = 0; f < 8; ++f) {
+    TKQFFrame &frame = doc->GetFrame(f);
+    doc->AddLayers(frame, 2);
+    for (int l = 1; l <= 3; ++l)
+      doc->EnsureLayerPlanes(frame.Layers[static_cast<size_t>(l)]);
+    frame.SideCols.assign(S * S, 0);
+    TKQFLayer &hull = frame.Layers[1];
+    TKQFLayer &turret = frame.Layers[2];
+    TKQFLayer &glow = frame.Layers[3];
+    // Hull with tracks, lit from the top left.
+    for (int y = C - 26; y < C + 30; ++y)
+      for (int x = C - 24; x < C + 24; ++x) {
+        const bool track = x < C - 16 || x >= C + 16;
+        const int shade = 30 - (x - C + 24 + y - C + 26) / 5;
+        if (track) {
+          const bool tread = ((y + f * 2) % 6) < 2;
+          Put(hull, S, x, y, 60 + shade / 2 - (tread ? 18 : 0), 58 + shade / 2 - (tread ? 18 : 0),
+              52 + shade / 2);
+        } else {
+          Put(hull, S, x, y, 112 + shade, 118 + shade, 70 + shade);
+          if (y >= C + 18 && y < C + 24) // the owner's stripe
+            frame.SideCols[static_cast<size_t>(y * S + x)] = 255;
+        }
+      }
+    // Turret and barrel, turning with the frames.
+    const double angle = f * std::numbers::pi / 4 - std::numbers::pi / 2;
+    for (int y = 0; y < S; ++y)
+      for (int x = 0; x < S; ++x) {
+        const double dx = x - C + 0.5;
+        const double dy = y - C - 2 + 0.5;
+        const double along = dx * std::cos(angle) + dy * std::sin(angle);
+        const double across = -dx * std::sin(angle) + dy * std::cos(angle);
+        const double d = std::hypot(dx, dy);
+        if (d < 12) {
+          const int light = static_cast<int>(40 - (dx + dy) * 2);
+          Put(turret, S, x, y, 96 + light, 104 + light, 60 + light);
+        } else if (along > 0 && along < 34 && std::abs(across) < 2.2) {
+          Put(turret, S, x, y, 70, 74, 48);
+        }
+        // Headlight glow, half transparent.
+        const double gx = x - C;
+        const double gy = y - (C - 28);
+        const double g = std::hypot(gx * 1.6, gy);
+        if (g < 9)
+          Put(glow, S, x, y, 255, 236, 140, static_cast<uint8_t>(150 - g * 14));
+      }
+    frame.Dirty = true;
+  }
+  doc->FileName = "tank.kqf";
+  return doc;
+}
+
+void Save(QWidget &widget, const QString &name) {
+  const QString dir = qEnvironmentVariable("KQ_SCREENSHOT_DIR");
+  if (!dir.isEmpty())
+    widget.grab().save(QDir(dir).filePath(name));
+}
+
+} // namespace
+
+TEST(Screenshot, TankOnGrassAtZoomFour) {
+  kqtest::TempDir backgrounds;
+  ASSERT_TRUE(GrassTile().save(QString::fromStdString((backgrounds / "Grass.png").string())));
+
+  Window w;
+  w->ScanBackgrounds({backgrounds.path()});
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+  QTest::qWait(50);
+  Save(*w.form, QStringLiteral("empty-window.png"));
+
+  Present(*w, TankSprite());
+  QTest::mouseClick(w->FakeLevelBackgroundButton, Qt::LeftButton);
+  w->NextFrameButtonClick();
+  w->NextFrameButtonClick();
+  w->LayerList->SelectLayer(1);
+  w->StatusPanels[0]->setText(QStringLiteral("64,66"));
+  QTest::qWait(50);
+  EXPECT_EQ(w->FrameLabel->text(), QStringLiteral("3/8"));
+  EXPECT_EQ(w->Ed.Zoom, 4);
+  // The level background shows where the sprite is transparent.
+  const QImage canvas = w->EditingPanel->grab().toImage();
+  EXPECT_EQ(canvas.pixel(0, 0), GrassTile().pixel(0, 0));
+  EXPECT_EQ(canvas.pixel(4 * 64 + 1, 4 * 3), GrassTile().pixel(0, 3));
+  Save(*w.form, QStringLiteral("tank-zoom4.png"));
+}
