@@ -11,17 +11,28 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of this process with the fixed sprite, made on first use.
+// A folder of this process, removed when the process ends.
+struct ScratchFolder {
+  fs::path path = fs::temp_directory_path() / ("kq_fuzz_p16_" + std::to_string(getpid()));
+  ScratchFolder() { fs::create_directories(path); }
+  ~ScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// The fixed sprite in the scratch folder, made on first use.
 const fs::path &SpriteFile() {
+  static const ScratchFolder scratch;
   static const fs::path file = [] {
-    const fs::path folder = fs::temp_directory_path() / ("kq_fuzz_p16_" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const fs::path &folder = scratch.path;
     kq::TKQ_File sprite('Z');
     sprite.Width = 6;
     sprite.Height = 4;
