@@ -18,9 +18,7 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int Run(int argc, char **argv) {
   CLI::App app{"kqtool: batch conversion and inspection of KQ Workshop sprite files"};
   app.name("kqtool");
   app.require_subcommand(1);
@@ -55,4 +53,15 @@ int main(int argc, char **argv) {
     return 1;
   }
   return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    std::cerr << "kqtool: internal error\n";
+    return 1;
+  }
 }

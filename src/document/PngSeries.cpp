@@ -42,7 +42,8 @@ std::vector<uint8_t> BlendTowardWhiteTable() {
   std::vector<uint8_t> table(256 * 256);
   for (int a = 0; a < 256; ++a)
     for (int c = 0; c < 256; ++c)
-      table[static_cast<size_t>(a * 256 + c)] = static_cast<uint8_t>((c * a + 255 * (255 - a) + 127) / 255);
+      table[static_cast<size_t>(a) * 256 + static_cast<size_t>(c)] =
+          static_cast<uint8_t>((c * a + 255 * (255 - a) + 127) / 255);
   return table;
 }
 
