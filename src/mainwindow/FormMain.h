@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <filesystem>
@@ -166,8 +167,28 @@ public:
   void SaveAsButtonClick();
   void Exit1Click();
   void FormCloseQuery(bool &canClose);
+  // Writes the document under fileName in the format its extension selects.
+  void SaveFile(const std::filesystem::path &fileName);
+  // The save options dialog, then the companion file if it was confirmed.
+  void SaveWithOptions(const std::filesystem::path &fileName);
+  // The Save As file chooser over the SaveDialog fields; true when a name was chosen.
+  bool RunSaveAsDialog();
+  void AddRecentFile();
   void LoadRecentFiles();
+  void SaveRecentFiles();
   void RebuildReopenMenu();
+
+  // Most recent first, at most 10, compared without regard to case.
+  QStringList RecentFiles;
+  // Where the list is kept; set at start-up (tests point it elsewhere).
+  std::filesystem::path RecentFilesPath;
+  // The Save As chooser's fields, kept between uses so the last filter is offered again.
+  QString SaveDialogFileName;
+  QString SaveDialogInitialDir;
+  int SaveDialogFilterIndex = 0; // 0-based into SaveDialogFilter
+  static constexpr const char *SaveDialogFilter =
+      "KQ Workshop (*.kqf);;KQ ZBuffer (*.kqz);;KQ X (*.kqx);;KQ Shadow (*.kqs)";
+  static constexpr const char *SaveDialogDefaultExt = "kqf";
 
   // ---- Canvas, zoom and backgrounds (FormMainCanvas.cpp) ---------------------------
   void SetZoom(int newZoom);

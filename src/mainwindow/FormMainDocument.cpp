@@ -1,19 +1,31 @@
-// Dropping and presenting a document, the caption, and the document commands. The
-// commands that need the open, new and save dialogs are filled in with those dialogs.
+// Dropping and presenting a document, the caption, and the document commands: New,
+// Open, Reopen, Save, Save As, the save question and the recent-files list.
+#include "base/AppPaths.h"
 #include "base/Error.h"
+#include "base/FileIO.h"
+#include "dialogs/FormNew.h"
+#include "dialogs/FormOpen.h"
+#include "dialogs/FormSaveOptions.h"
+#include "document/CompanionSave.h"
+#include "document/SaveByExtension.h"
+#include "mainwindow/AppForms.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/PathText.h"
 #include "mainwindow/UserPrompts.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <system_error>
 
 namespace kq {
 
@@ -106,12 +118,28 @@ void TFrmMain::SetModified() {
   }
 }
 
+namespace {
+
+constexpr const char *kUntitled = "Untitled";
+constexpr int kMaxRecentFiles = 10;
+// A new sprite's planes are allocated at once; this keeps a typo in the New dialog
+// (9999 x 9999 x 9999) from exhausting the machine's memory.
+constexpr uint64_t kMaxNewSpriteBytes = uint64_t{2} << 30;
+
+bool FileExists(const QString &name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(ToPath(name), ec);
+}
+
+} // namespace
+
 void TFrmMain::OpenFile(const std::filesystem::path &fileName) {
   CloseDocument();
   try {
     Ed.LoadDocument(fileName, false);
+    // A .kqf file with a wrong magic reads as a document without frames.
     if (Ed.Document->FrameCount() == 0)
-      throw Error(fileName, "the file holds no frames"); // nothing to show or edit
+      throw Error("The file is not a KQ sprite file.");
   } catch (...) {
     // The earlier document is gone: the caption must not name it any more.
     Ed.Document.reset();
@@ -121,41 +149,246 @@ void TFrmMain::OpenFile(const std::filesystem::path &fileName) {
   ShowDocument();
   SaveButton->setEnabled(true);
   Save1->setEnabled(true);
+  AddRecentFile();
 }
 
-// The save question comes with the save commands; until then nothing is ever lost by
-// going on, as nothing can be saved.
 bool TFrmMain::CheckFileSave() {
-  return false;
+  if (!Ed.Modified || !Ed.Document)
+    return false;
+  // The message box takes its caption from the application title.
+  const QString oldTitle = ApplicationTitle;
+  ApplicationTitle = QStringLiteral("Save?");
+  const QString text = QStringLiteral("Do you want to save <") + BaseName(Ed.FileName()) +
+                       QStringLiteral("> before continuing?");
+  const TUserPrompts::TButton answer =
+      Prompts().Ask(this, ApplicationTitle, text, TUserPrompts::TIcon::None,
+                    {TUserPrompts::TButton::Yes, TUserPrompts::TButton::No, TUserPrompts::TButton::Cancel});
+  ApplicationTitle = oldTitle;
+  switch (answer) {
+  case TUserPrompts::TButton::Cancel:
+    return true;
+  case TUserPrompts::TButton::Yes:
+    if (Ed.FileName() != kUntitled)
+      SaveFile(Ed.FileName());
+    else
+      SaveAsButtonClick(); // the command goes on even when no name was chosen
+    return false;
+  default:
+    return false;
+  }
 }
 
-void TFrmMain::New1Click() {}
+void TFrmMain::New1Click() {
+  if (CheckFileSave())
+    return;
+  if (Forms == nullptr)
+    return;
+  TFrmNew &dialog = *Forms->New;
+  if (!Prompts().RunDialog(dialog) || !dialog.Accepted)
+    return;
+  const int height = TFrmNew::FieldValue(dialog.HeightEdit);
+  const int width = TFrmNew::FieldValue(dialog.WidthEdit);
+  const int frames = TFrmNew::FieldValue(dialog.FrameEdit);
+  // The dialog offers Ok only for values of 1 or more; check again before closing.
+  if (width < 1 || height < 1 || frames < 1)
+    return;
+  const uint64_t bytes = uint64_t(width) * uint64_t(height) * 3 * uint64_t(frames);
+  if (bytes > kMaxNewSpriteBytes)
+    throw Error("A sprite of " + std::to_string(width) + " x " + std::to_string(height) + " pixels and " +
+                std::to_string(frames) + " frames needs more memory than the editor allows.");
+  SaveButton->setEnabled(false);
+  Save1->setEnabled(false);
+  CloseDocument();
+  auto doc = std::make_unique<TKQF>(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+  doc->AddFrames(frames);
+  for (int f = 0; f < doc->FrameCount(); ++f) {
+    TKQFFrame &frame = doc->GetFrame(f);
+    for (int l = 1; l <= frame.LayerCount(); ++l)
+      doc->EnsureLayerPlanes(frame.Layers[static_cast<size_t>(l)]);
+  }
+  doc->FileName = kUntitled;
+  Ed.Document = std::move(doc);
+  ShowDocument();
+  Ed.Modified = true;
+  UpdateCaption();
+}
 
-void TFrmMain::Open1Click() {}
+void TFrmMain::Open1Click() {
+  if (CheckFileSave())
+    return;
+  if (Forms == nullptr)
+    return;
+  TFrmOpen &dialog = *Forms->Open;
+  if (Prompts().RunDialog(dialog) && dialog.Accepted && !dialog.ChosenFile.isEmpty())
+    OpenFile(ToPath(dialog.ChosenFile));
+}
 
 void TFrmMain::ReOpenClick(int index) {
-  (void)index;
+  if (CheckFileSave())
+    return;
+  if (index < 0 || index >= RecentFiles.size())
+    return;
+  const QString name = RecentFiles[index];
+  if (FileExists(name))
+    OpenFile(ToPath(name));
+  else
+    Prompts().ShowMessage(this, ApplicationTitle, QStringLiteral("Error: File no longer exists!"));
 }
 
-void TFrmMain::SaveButtonClick() {}
+void TFrmMain::SaveButtonClick() {
+  // Save is offered only for a document with a name of its own.
+  if (!Ed.Document || Ed.FileName() == kUntitled)
+    return;
+  SaveFile(Ed.FileName());
+}
 
-void TFrmMain::SaveAsButtonClick() {}
+bool TFrmMain::RunSaveAsDialog() {
+  const QString start = SaveDialogInitialDir.isEmpty()
+                            ? SaveDialogFileName
+                            : QDir(SaveDialogInitialDir).filePath(SaveDialogFileName);
+  int filterIndex = SaveDialogFilterIndex;
+  QString chosen =
+      Prompts().ChooseSaveFile(this, QStringLiteral("Save As"), start, QString::fromLatin1(SaveDialogFilter),
+                               QString::fromLatin1(SaveDialogDefaultExt), &filterIndex);
+  SaveDialogFilterIndex = filterIndex;
+  if (chosen.isEmpty())
+    return false;
+  // A name typed without extension is a sprite file.
+  if (ToPath(chosen).extension().empty())
+    chosen += QStringLiteral(".") + QString::fromLatin1(SaveDialogDefaultExt);
+  SaveDialogFileName = chosen;
+  SaveDialogInitialDir = FromPath(ToPath(chosen).parent_path());
+  return true;
+}
+
+void TFrmMain::SaveAsButtonClick() {
+  if (!Ed.Document)
+    return;
+  // The chooser starts on the document's name without directory and extension.
+  SaveDialogFileName = Ed.FileName() == kUntitled
+                           ? QString::fromLatin1(kUntitled)
+                           : FromPath(ToPath(QString::fromStdString(Ed.FileName())).stem());
+  if (Ed.FileName() != kUntitled && SaveDialogInitialDir.isEmpty())
+    SaveDialogInitialDir = FromPath(ToPath(QString::fromStdString(Ed.FileName())).parent_path());
+  if (!RunSaveAsDialog())
+    return;
+  SaveFile(ToPath(SaveDialogFileName));
+  const bool named = Ed.FileName() != kUntitled;
+  SaveButton->setEnabled(named);
+  Save1->setEnabled(named);
+}
+
+void TFrmMain::SaveFile(const std::filesystem::path &fileName) {
+  if (!Ed.Document)
+    return;
+  switch (SaveKindFor(fileName)) {
+  case TSaveKind::Sprite:
+    Ed.Document->SaveToFile(fileName); // makes fileName the document's name
+    Ed.Modified = false;
+    SaveButton->setEnabled(true);
+    Save1->setEnabled(true);
+    break;
+  case TSaveKind::Shadow:
+    SaveCompanionFile(*Ed.Document, fileName, true, false, false);
+    // Only after the write: a failed save must leave the work marked as unsaved.
+    Ed.Modified = false;
+    break;
+  case TSaveKind::Companion:
+    SaveWithOptions(fileName);
+    break;
+  }
+  UpdateCaption();
+  AddRecentFile();
+}
+
+void TFrmMain::SaveWithOptions(const std::filesystem::path &fileName) {
+  if (Forms == nullptr || !Ed.Document)
+    return;
+  TFrmSaveOptions &dialog = *Forms->SaveOptions;
+  dialog.Prepare(fileName, *Ed.Document);
+  const bool accepted = Prompts().RunDialog(dialog) && dialog.Accepted;
+  dialog.Release();
+  if (!accepted)
+    return;
+  SaveCompanionFile(*Ed.Document, fileName, dialog.HasSideCols->isChecked(), dialog.IsUnitCheck->isChecked(),
+                    dialog.UnitFallCheck->isChecked());
+  Ed.Modified = false;
+}
 
 void TFrmMain::Exit1Click() {
   close();
 }
 
 void TFrmMain::FormCloseQuery(bool &canClose) {
-  canClose = !CheckFileSave();
+  // A failing save keeps the window open; the list is stored whatever happens.
+  canClose = false;
+  try {
+    canClose = !CheckFileSave();
+  } catch (...) {
+    SaveRecentFiles();
+    throw;
+  }
+  SaveRecentFiles();
+}
+
+void TFrmMain::AddRecentFile() {
+  const QString name = QString::fromStdString(Ed.FileName());
+  // A document that was never saved has no file to reopen.
+  if (!Ed.Document || name.isEmpty() || name == QLatin1String(kUntitled))
+    return;
+  for (qsizetype i = RecentFiles.size() - 1; i >= 0; --i)
+    if (RecentFiles[i].compare(name, Qt::CaseInsensitive) == 0)
+      RecentFiles.removeAt(i);
+  RecentFiles.prepend(name);
+  while (RecentFiles.size() > kMaxRecentFiles)
+    RecentFiles.removeLast();
+  RebuildReopenMenu();
 }
 
 void TFrmMain::LoadRecentFiles() {
+  if (RecentFilesPath.empty())
+    RecentFilesPath = StateFilePath("recentfiles");
+  RecentFiles.clear();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(RecentFilesPath, ec)) {
+    try {
+      const std::vector<uint8_t> bytes = ReadFileBytes(RecentFilesPath, 1 << 20);
+      const QString text = QString::fromUtf8(reinterpret_cast<const char *>(bytes.data()),
+                                             static_cast<qsizetype>(bytes.size()));
+      for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+          line.chop(1);
+        if (!line.isEmpty() && RecentFiles.size() < kMaxRecentFiles)
+          RecentFiles.append(line);
+      }
+    } catch (const Error &) {
+      // An unreadable list starts empty; it is written anew on close.
+    }
+  }
   RebuildReopenMenu();
+}
+
+void TFrmMain::SaveRecentFiles() {
+  if (RecentFilesPath.empty())
+    return;
+  QByteArray text;
+  for (const QString &name : RecentFiles)
+    text += name.toUtf8() + "\r\n";
+  WriteFileAtomic(RecentFilesPath, text.constData(), static_cast<size_t>(text.size()));
 }
 
 void TFrmMain::RebuildReopenMenu() {
   Reopen1->clear();
-  Reopen1->setEnabled(false);
+  // Files that have gone since are dropped from the list itself, not just the menu.
+  for (qsizetype i = RecentFiles.size() - 1; i >= 0; --i)
+    if (!FileExists(RecentFiles[i]))
+      RecentFiles.removeAt(i);
+  for (qsizetype i = 0; i < RecentFiles.size(); ++i) {
+    QAction *item = Reopen1->addAction(FromPath(ToPath(RecentFiles[i]).filename()));
+    const int tag = static_cast<int>(i);
+    connect(item, &QAction::triggered, this, [this, tag] { RunCommand([this, tag] { ReOpenClick(tag); }); });
+  }
+  Reopen1->setEnabled(!RecentFiles.isEmpty());
 }
 
 } // namespace kq
