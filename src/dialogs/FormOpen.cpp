@@ -1,9 +1,532 @@
 #include "dialogs/FormOpen.h"
 
+#include "base/AppPaths.h"
+#include "document/KQF.h"
+#include "document/KQLoader.h"
+#include "editor/core/CheckerUnit.h"
+#include "mainwindow/ImageView.h"
+#include "mainwindow/PathText.h"
+#include "mainwindow/QtChild.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
 namespace kq {
 
-TFrmOpen::TFrmOpen(QWidget *parent) : QDialog(parent) {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCellWidth = 100;
+constexpr int kCellHeight = 120;
+constexpr int kImageHeight = 76;
+constexpr int kCheckerSize = 192;
+// The all-frames strip stops before its picture would pass this many pixels.
+constexpr qint64 kMaxStripPixels = qint64{64} << 20;
+const QColor kListBackground(233, 233, 233);
+const QColor kSelection(128, 0, 0);
+
+bool IsDirectory(const fs::path &path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+// The file-system root has no parent folder to go up to.
+bool HasParent(const fs::path &dir) {
+  return dir.has_relative_path();
+}
+
+// Where a picture of w x h lands in rect: natural size when it fits, else scaled to
+// the rectangle's width (wide pictures) or height, centred.
+QRect FitRect(int w, int h, const QRect &rect) {
+  const int W = rect.width();
+  const int H = rect.height();
+  int fw = w;
+  int fh = h;
+  if (w <= 0 || h <= 0)
+    return {};
+  if (!(w < W && h < H)) {
+    if (w > h) {
+      fw = W;
+      fh = static_cast<int>(std::lround(double(h) / w * W));
+    } else {
+      fh = H;
+      fw = static_cast<int>(std::lround(double(w) / h * H));
+    }
+  }
+  return {rect.x() + (W - fw) / 2, rect.y() + (H - fh) / 2, fw, fh};
+}
+
+QImage IconImage(QStyle::StandardPixmap which, const QWidget *widget) {
+  return widget->style()->standardIcon(which, nullptr, widget).pixmap(48, 48).toImage();
+}
+
+// A sheet with a red cross: a file whose thumbnail could not be made.
+QImage BrokenFileIcon() {
+  QImage icon(48, 48, QImage::Format_ARGB32);
+  icon.fill(Qt::transparent);
+  QPainter p(&icon);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(90, 90, 90), 2));
+  p.setBrush(Qt::white);
+  p.drawRect(10, 4, 28, 40);
+  p.setPen(QPen(QColor(200, 0, 0), 4));
+  p.drawLine(16, 14, 32, 34);
+  p.drawLine(32, 14, 16, 34);
+  return icon;
+}
+
+// Draws the list's items: the program's picture in the upper part of the cell, the
+// caption (up to three lines) below, selection in dark red with white text.
+class TOpenItemDelegate : public QStyledItemDelegate {
+public:
+  TOpenItemDelegate(TFrmOpen *form, QObject *parent) : QStyledItemDelegate(parent), form_(form) {}
+
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    const QRect cell = option.rect;
+    painter->save();
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    if (selected)
+      painter->fillRect(cell.adjusted(1, 1, -1, -1), kSelection);
+    const QRect imageRect(cell.x() + 4, cell.y() + 4, cell.width() - 8, kImageHeight);
+    if (const QListWidgetItem *item = form_->FileList->item(index.row()))
+      form_->FileListItemImageDraw(*painter, *item, imageRect);
+    const QRect textRect(cell.x() + 2, imageRect.bottom() + 3, cell.width() - 4,
+                         cell.bottom() - imageRect.bottom() - 4);
+    painter->setPen(selected ? QColor(Qt::white) : option.palette.color(QPalette::Text));
+    painter->setFont(option.font);
+    painter->drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere,
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
+    return {kCellWidth - 4, kCellHeight - 4};
+  }
+
+private:
+  TFrmOpen *form_;
+};
+
+} // namespace
+
+TFrmOpen::TFrmOpen(QWidget *parent, fs::path iniPath) : QDialog(parent), iniPath_(std::move(iniPath)) {
   setWindowTitle(QStringLiteral(" Open File"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  resize(670, 468);
+  if (iniPath_.empty())
+    iniPath_ = StateFilePath("opendialog.ini");
+
+  auto *grid = MakeChild<QGridLayout>(this);
+  auto *top = MakeChild<QHBoxLayout>(static_cast<QWidget *>(nullptr));
+  ShellComboBox = MakeChild<QComboBox>(this);
+  ShellComboBox->setEditable(true);
+  ShellComboBox->setInsertPolicy(QComboBox::NoInsert);
+  ShellComboBox->setMaxVisibleItems(8);
+  UpFolderButton = MakeChild<QToolButton>(this);
+  UpFolderButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+  UpFolderButton->setToolTip(QStringLiteral("Up Directory"));
+  UpFolderButton->setEnabled(false);
+  top->addWidget(ShellComboBox, 1);
+  top->addWidget(UpFolderButton);
+  grid->addLayout(top, 0, 0);
+
+  FileList = MakeChild<QListWidget>(this);
+  FileList->setViewMode(QListView::IconMode);
+  FileList->setMovement(QListView::Static);
+  FileList->setResizeMode(QListView::Adjust);
+  FileList->setWrapping(true);
+  FileList->setGridSize(QSize(kCellWidth, kCellHeight));
+  FileList->setUniformItemSizes(true);
+  FileList->setSelectionMode(QAbstractItemView::SingleSelection);
+  FileList->setItemDelegate(MakeChild<TOpenItemDelegate>(this, this));
+  FileList->setStyleSheet(QStringLiteral("QListWidget { background: rgb(233, 233, 233); }"));
+  FileList->viewport()->setMouseTracking(true);
+  FileList->installEventFilter(this);
+  FileList->viewport()->installEventFilter(this);
+  grid->addWidget(FileList, 1, 0);
+
+  auto *bottom = MakeChild<QHBoxLayout>(static_cast<QWidget *>(nullptr));
+  FileNameEdit = MakeChild<QLineEdit>(this);
+  FileNameEdit->setEnabled(false);
+  OkButton = MakeChild<QPushButton>(this, QStringLiteral("Ok"));
+  CloseButton = MakeChild<QPushButton>(this, QStringLiteral("Cancel"));
+  OkButton->setAutoDefault(false);
+  CloseButton->setAutoDefault(false);
+  bottom->addWidget(FileNameEdit, 1);
+  bottom->addWidget(OkButton);
+  bottom->addWidget(CloseButton);
+  grid->addLayout(bottom, 2, 0, 1, 2);
+
+  auto *side = MakeChild<QVBoxLayout>(static_cast<QWidget *>(nullptr));
+  auto *previewPanel = MakeChild<QFrame>(this);
+  previewPanel->setFrameShape(QFrame::StyledPanel);
+  previewPanel->setFixedSize(160, 160);
+  CheckBGImage = MakeChild<TImageView>(previewPanel);
+  CheckBGImage->setGeometry(1, 1, 158, 158);
+  PreviewImage = MakeChild<TImageView>(previewPanel);
+  PreviewImage->setGeometry(1, 1, 158, 158);
+  PreviewImage->SetCenter(true);
+  PreviewImage->SetStretch(true);
+  PreviewImage->SetProportional(true);
+  side->addWidget(previewPanel, 0, Qt::AlignHCenter);
+  ScrollBox = MakeChild<QScrollArea>(this);
+  ScrollBox->setFixedWidth(193);
+  ScrollBox->setMinimumHeight(241);
+  ScrollBox->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  PreviewAllImg = MakeChild<TImageView>(static_cast<QWidget *>(nullptr));
+  ScrollBox->setWidget(PreviewAllImg);
+  side->addWidget(ScrollBox, 1);
+  grid->addLayout(side, 0, 1, 2, 1);
+
+  PreviewTimer = MakeChild<QTimer>(this);
+  PreviewTimer->setInterval(350);
+
+  connect(UpFolderButton, &QToolButton::clicked, this, &TFrmOpen::UpFolderButtonClick);
+  connect(ShellComboBox, &QComboBox::activated, this, &TFrmOpen::ShellComboBoxChange);
+  connect(ShellComboBox->lineEdit(), &QLineEdit::returnPressed, this, &TFrmOpen::ShellComboBoxKeyPress);
+  connect(FileList, &QListWidget::itemSelectionChanged, this, &TFrmOpen::FileListItemSelectionsChanged);
+  connect(FileList, &QListWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
+  connect(FileNameEdit, &QLineEdit::textChanged, this, &TFrmOpen::FileNameEditChange);
+  connect(OkButton, &QPushButton::clicked, this, [this] {
+    Accepted = true;
+    accept();
+  });
+  connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(PreviewTimer, &QTimer::timeout, this, &TFrmOpen::PreviewTimerTimer);
+
+  // FormCreate.
+  checkerboard_ = ToQImage(TileToSize(Checker8(), kCheckerSize, kCheckerSize));
+  CheckBGImage->SetPicture(checkerboard_);
+  folderIcon_ = IconImage(QStyle::SP_DirIcon, this);
+  parentIcon_ = IconImage(QStyle::SP_FileDialogToParent, this);
+  brokenIcon_ = BrokenFileIcon();
+  FileNameEditChange();
+  const QString exeDir = FromPath(ExecutableDir());
+  QSettings ini(FromPath(iniPath_), QSettings::IniFormat);
+  fs::path start = ToPath(ini.value(QStringLiteral("Main/Directory"), exeDir).toString());
+  if (!IsDirectory(start))
+    start = ExecutableDir();
+  ChangeDirectory(start);
+}
+
+TFrmOpen::~TFrmOpen() = default;
+
+bool TFrmOpen::IsSpriteFile(const QString &name) {
+  const QString ext = FromPath(ToPath(name).extension()).toLower();
+  return ext == QLatin1String(".kqf") || ext == QLatin1String(".kqz") || ext == QLatin1String(".kqs") ||
+         ext == QLatin1String(".kqx");
+}
+
+void TFrmOpen::Report(const QString &text) {
+  if (ReportError)
+    ReportError(text);
+  else
+    QMessageBox::critical(this, windowTitle().trimmed(), text);
+}
+
+void TFrmOpen::ChangeDirectory(const fs::path &path) {
+  if (IsDirectory(path)) {
+    std::error_code ec;
+    fs::path dir = fs::weakly_canonical(path, ec);
+    if (ec)
+      dir = path;
+    if (dir.has_relative_path() && !dir.has_filename())
+      dir = dir.parent_path(); // no trailing separator
+    current_ = dir;
+    RefreshFileList();
+    return;
+  }
+  // Not a folder of the file system: nothing to list.
+  listed_ = false;
+  FileList->clear();
+  thumbs_.clear();
+  UpFolderButton->setEnabled(false);
+}
+
+void TFrmOpen::FillComboBox() {
+  ShellComboBox->blockSignals(true);
+  ShellComboBox->clear();
+  const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
+  std::vector<fs::path> chain;
+  for (fs::path p = current_;; p = p.parent_path()) {
+    chain.push_back(p);
+    if (!HasParent(p) || p.parent_path() == p)
+      break;
+  }
+  std::reverse(chain.begin(), chain.end());
+  int depth = 0;
+  for (const fs::path &p : chain) {
+    const QString name = HasParent(p) ? FromPath(p.filename()) : FromPath(p);
+    ShellComboBox->addItem(folder, QString(depth * 2, QLatin1Char(' ')) + name, FromPath(p));
+    ++depth;
+  }
+  ShellComboBox->setCurrentIndex(ShellComboBox->count() - 1);
+  ShellComboBox->setEditText(FromPath(current_));
+  ShellComboBox->blockSignals(false);
+}
+
+void TFrmOpen::RefreshFileList() {
+  if (listed_ && current_ == lastListed_)
+    return;
+  lastListed_ = current_;
+  listed_ = true;
+  FillComboBox();
+  UpFolderButton->setEnabled(false);
+  FileList->setUpdatesEnabled(false);
+  FileList->clear();
+  thumbs_.clear();
+
+  std::vector<QString> folders;
+  std::vector<QString> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(current_, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const QString name = FromPath(it->path().filename());
+    std::error_code typeError;
+    if (it->is_directory(typeError))
+      folders.push_back(name);
+    else if (IsSpriteFile(name))
+      files.push_back(name);
+  }
+  // Sorted by name: the order the file system returns means nothing to the user.
+  const auto byName = [](const QString &a, const QString &b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  };
+  std::sort(folders.begin(), folders.end(), byName);
+  std::sort(files.begin(), files.end(), byName);
+  if (HasParent(current_))
+    folders.insert(folders.begin(), QStringLiteral(".."));
+
+  for (const QString &name : folders) {
+    auto *item = MakeChild<QListWidgetItem>(FileList, name);
+    item->setData(Qt::UserRole, -1);
+    if (name == QLatin1String(".."))
+      UpFolderButton->setEnabled(true);
+  }
+  thumbs_.resize(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    auto *item = MakeChild<QListWidgetItem>(FileList, files[i]);
+    item->setData(Qt::UserRole, static_cast<int>(i));
+    thumbs_[i].File = current_ / ToPath(files[i]);
+  }
+  FileList->setUpdatesEnabled(true);
+}
+
+const QImage *TFrmOpen::Thumbnail(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= thumbs_.size())
+    return nullptr;
+  TThumbSlot &slot = thumbs_[static_cast<size_t>(index)];
+  if (!slot.Tried) {
+    slot.Tried = true; // a file that fails is drawn broken and not read again
+    ++thumbnailReads_;
+    try {
+      std::unique_ptr<TKQF> doc = LoadSpriteFile(slot.File, true);
+      if (doc->FrameCount() > 0) {
+        Image png;
+        doc->CompositeToPNG(doc->GetFrame(0), png);
+        slot.Picture = ToQImage(png);
+      }
+    } catch (const std::exception &) {
+      slot.Picture = QImage();
+    }
+  }
+  return slot.Picture.isNull() ? nullptr : &slot.Picture;
+}
+
+void TFrmOpen::FileListItemImageDraw(QPainter &painter, const QListWidgetItem &item, const QRect &rect) {
+  const int index = item.data(Qt::UserRole).toInt();
+  if (index < 0) {
+    const QImage &icon = item.text() == QLatin1String("..") ? parentIcon_ : folderIcon_;
+    painter.drawImage(FitRect(icon.width(), icon.height(), rect), icon);
+    return;
+  }
+  const QImage *thumb = Thumbnail(index);
+  if (thumb == nullptr) {
+    painter.drawImage(FitRect(brokenIcon_.width(), brokenIcon_.height(), rect), brokenIcon_);
+    return;
+  }
+  painter.drawImage(rect.topLeft(), checkerboard_, QRect(0, 0, rect.width(), rect.height()));
+  const QRect target = FitRect(thumb->width(), thumb->height(), rect);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, target.width() < thumb->width());
+  painter.drawImage(target, *thumb);
+}
+
+void TFrmOpen::ClearPreview() {
+  PreviewTimer->stop();
+  preview_.reset();
+  previewFrame_ = 0;
+  PreviewImage->SetPicture(QImage());
+  PreviewAllImg->SetPicture(QImage());
+  PreviewAllImg->resize(0, 0);
+}
+
+void TFrmOpen::FileListItemSelectionsChanged() {
+  const QList<QListWidgetItem *> selected = FileList->selectedItems();
+  if (!selected.isEmpty() && selected.front()->data(Qt::UserRole).toInt() >= 0 &&
+      IsSpriteFile(selected.front()->text())) {
+    const QString caption = selected.front()->text();
+    ClearPreview();
+    ChosenFile = FromPath(current_ / ToPath(caption));
+    FileNameEdit->setText(caption);
+    try {
+      preview_ = LoadSpriteFile(ToPath(ChosenFile), false);
+    } catch (const std::exception &e) {
+      // Nothing to open: the choice goes with the failed file.
+      preview_.reset();
+      ChosenFile.clear();
+      FileNameEdit->clear();
+      Report(QString::fromStdString(e.what()));
+      return;
+    }
+    previewFrame_ = 0;
+    ShowPreviewFrame();
+    ShowAllFrames();
+    if (preview_->FrameCount() > 1)
+      PreviewTimer->start();
+    return;
+  }
+  FileNameEdit->clear();
+  ChosenFile.clear();
+  ClearPreview();
+}
+
+void TFrmOpen::ShowPreviewFrame() {
+  if (!preview_ || preview_->FrameCount() == 0) {
+    PreviewImage->SetPicture(QImage());
+    return;
+  }
+  preview_->CompositeToPNG(preview_->GetFrame(previewFrame_), previewPng_);
+  PreviewImage->SetPicture(previewPng_);
+}
+
+void TFrmOpen::PreviewTimerTimer() {
+  if (!preview_ || preview_->FrameCount() == 0)
+    return;
+  previewFrame_ = (previewFrame_ + 1) % preview_->FrameCount();
+  ShowPreviewFrame();
+}
+
+void TFrmOpen::ShowAllFrames() {
+  ScrollBox->ensureVisible(0, 0);
+  if (!preview_ || preview_->FrameCount() == 0 || preview_->Width == 0 || preview_->Height == 0) {
+    PreviewAllImg->SetPicture(QImage());
+    PreviewAllImg->resize(0, 0);
+    return;
+  }
+  const int w = preview_->Width;
+  const int h = preview_->Height;
+  const qint64 fit = std::max<qint64>(1, kMaxStripPixels / (qint64{w} * h));
+  const int frames = static_cast<int>(std::min<qint64>(preview_->FrameCount(), fit));
+  Image strip = TileToSize(Checker8(), w, frames * h);
+  Image frame;
+  for (int i = 0; i < frames; ++i) {
+    preview_->CompositeToPNG(preview_->GetFrame(i), frame);
+    for (int y = 0; y < h; ++y) {
+      uint32_t *out = strip.row(i * h + y);
+      const uint32_t *in = frame.row(y);
+      for (int x = 0; x < w; ++x)
+        out[x] = BlendOver(out[x], in[x]);
+    }
+  }
+  PreviewAllImg->resize(w, frames * h);
+  PreviewAllImg->SetPicture(strip);
+}
+
+void TFrmOpen::OpenSelected() {
+  const QList<QListWidgetItem *> selected = FileList->selectedItems();
+  if (selected.isEmpty())
+    return;
+  const QString caption = selected.front()->text();
+  const fs::path target = current_ / ToPath(caption);
+  if (caption != QLatin1String("..") && ToPath(caption).has_extension() && !IsDirectory(target)) {
+    if (OkButton->isEnabled()) {
+      Accepted = true;
+      accept();
+    }
+    return;
+  }
+  if (caption == QLatin1String("..")) {
+    if (HasParent(current_))
+      ChangeDirectory(current_.parent_path());
+  } else if (IsDirectory(target)) {
+    ChangeDirectory(target);
+  }
+}
+
+void TFrmOpen::UpFolderButtonClick() {
+  if (HasParent(current_) && IsDirectory(current_.parent_path()))
+    ChangeDirectory(current_.parent_path());
+}
+
+void TFrmOpen::ShellComboBoxChange(int index) {
+  if (index >= 0 && index < ShellComboBox->count())
+    ChangeDirectory(ToPath(ShellComboBox->itemData(index).toString()));
+}
+
+void TFrmOpen::ShellComboBoxKeyPress() {
+  const fs::path typed = ToPath(ShellComboBox->currentText().trimmed());
+  if (!typed.empty() && IsDirectory(typed))
+    ChangeDirectory(typed);
+  else
+    ShellComboBox->setEditText(FromPath(current_));
+}
+
+void TFrmOpen::FileNameEditChange() {
+  OkButton->setEnabled(!FileNameEdit->text().isEmpty());
+}
+
+void TFrmOpen::showEvent(QShowEvent *event) {
+  Accepted = false;
+  listed_ = false;
+  RefreshFileList();
+  ChosenFile.clear();
+  FileNameEdit->clear();
+  FileNameEditChange();
+  QDialog::showEvent(event);
+}
+
+void TFrmOpen::done(int result) {
+  PreviewTimer->stop();
+  QSettings ini(FromPath(iniPath_), QSettings::IniFormat);
+  ini.setValue(QStringLiteral("Main/Directory"), FromPath(current_));
+  ini.sync();
+  QDialog::done(result);
+}
+
+bool TFrmOpen::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == FileList && event->type() == QEvent::KeyPress) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      OpenSelected();
+      return true;
+    }
+  }
+  if (watched == FileList->viewport() && event->type() == QEvent::MouseMove)
+    FileList->setFocus();
+  return QDialog::eventFilter(watched, event);
 }
 
 } // namespace kq

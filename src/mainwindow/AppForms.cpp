@@ -8,6 +8,7 @@
 #include "dialogs/FormSaveOptions.h"
 #include "dialogs/FormZBufferChange.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/UserPrompts.h"
 
 namespace kq {
 
@@ -19,6 +20,11 @@ TAppForms::TAppForms()
       ZBufferChange(std::make_unique<TFrmZBufferChange>(Main.get())),
       SHPImport(std::make_unique<TFrmSHPImport>(Main.get())) {
   Main->Forms = this;
+  // The open dialog's read errors go through the main window's prompts like any other.
+  TFrmMain *main = Main.get();
+  Open->ReportError = [main](const QString &text) {
+    main->Prompts().ShowError(main, main->ApplicationTitle, text);
+  };
 }
 
 TAppForms::~TAppForms() {
