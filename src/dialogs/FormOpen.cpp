@@ -1,6 +1,7 @@
 #include "dialogs/FormOpen.h"
 
 #include "base/AppPaths.h"
+#include "base/Error.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
 #include "editor/core/CheckerUnit.h"
@@ -393,6 +394,9 @@ void TFrmOpen::FileListItemSelectionsChanged() {
     FileNameEdit->setText(caption);
     try {
       preview_ = LoadSpriteFile(ToPath(ChosenFile), false);
+      // A .kqf file with a wrong magic reads as a document without frames.
+      if (preview_->FrameCount() == 0)
+        throw Error("The file is not a KQ sprite file.");
     } catch (const std::exception &e) {
       // Nothing to open: the choice goes with the failed file.
       preview_.reset();
