@@ -1,14 +1,12 @@
 // Zoom, the background behind the canvas, the level backgrounds and the canvas views.
 #include "base/AppPaths.h"
-#include "base/Error.h"
+#include "document/PngIO.h"
 #include "editor/core/CheckerUnit.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/ImageView.h"
-#include "mainwindow/PathText.h"
 
 #include <QAction>
-#include <QImageReader>
 #include <QMenu>
 #include <QToolButton>
 
@@ -18,21 +16,6 @@ namespace {
 
 int RoundUpEven(int v) {
   return v + (v & 1);
-}
-
-// Level backgrounds are ordinary pictures; Qt reads them.
-Image LoadPictureFile(const std::filesystem::path &path) {
-  QImageReader reader(FromPath(path));
-  QImage picture = reader.read();
-  if (picture.isNull())
-    throw Error(path, "cannot be read as a picture: " + reader.errorString().toStdString());
-  picture = picture.convertToFormat(QImage::Format_ARGB32);
-  Image image(picture.width(), picture.height());
-  for (int y = 0; y < picture.height(); ++y) {
-    const auto *src = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
-    std::copy_n(src, picture.width(), image.row(y));
-  }
-  return image;
 }
 
 } // namespace
@@ -45,13 +28,12 @@ void TFrmMain::SetZoom(int newZoom) {
   const int h = RoundUpEven(Ed.Height());
   if (!Ed.Document) {
     Ed.SetBackground(TileToSize(Checker1(), Ed.Background.width(), Ed.Background.height()));
-  } else if (FakeLevelBackgroundButton->isChecked()) {
-    Ed.SetBackground(TileToSize(*Ed.ZoomedBackground, w, h));
-  } else if (newZoom == 1) {
+  } else if (!FakeLevelBackgroundButton->isChecked() && newZoom == 1) {
     // Fixed 8-pixel squares on screen at zoom 1.
     Ed.SetBackground(TileToSize(Checker8(), w, h));
-  } else if (oldZoom <= 1) {
-    // One square per sprite pixel from zoom 2 on.
+  } else if (FakeLevelBackgroundButton->isChecked() || oldZoom <= 1) {
+    // The level background at every zoom; the checker one square per sprite pixel
+    // from zoom 2 on (kept as it is between zooms of 2 and more).
     Ed.SetBackground(TileToSize(*Ed.ZoomedBackground, w, h));
   }
   Ed.Zoom = static_cast<uint8_t>(newZoom);
@@ -96,7 +78,7 @@ void TFrmMain::ScanBackgrounds() {
 
 void TFrmMain::ScanBackgrounds(const std::vector<std::filesystem::path> &folders) {
   BGImagePopup->clear();
-  TBackgroundScan scan = ScanBackgroundFiles(ListBackgroundFiles(folders), LoadPictureFile);
+  TBackgroundScan scan = ScanBackgroundFiles(ListBackgroundFiles(folders), LoadPng);
   BackgroundCollection = std::move(scan.Pictures);
   for (size_t i = 0; i < BackgroundCollection.size(); ++i) {
     QAction *item = BGImagePopup->addAction(QString::fromStdString(BackgroundCollection[i].Name));

@@ -173,7 +173,7 @@ TEST(EditorState, PlaneBoundsAgreesWithTheImageBounds) {
       std::vector<uint8_t> alpha(static_cast<size_t>(w) * 3, 0);
       Image image(w, 3, 0);
       EXPECT_TRUE(PlaneBounds(alpha.data(), w, 3).Empty());
-      alpha[static_cast<size_t>(y * w + x)] = 1;
+      alpha[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = 1;
       image.setPixel(x, y, 0x01000000);
       EXPECT_EQ(PlaneBounds(alpha.data(), w, 3), (TArea{x, y, 1, 1})) << w << " " << x << "," << y;
       EXPECT_EQ(AlphaBounds(image), (TArea{x, y, 1, 1}));

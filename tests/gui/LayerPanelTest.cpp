@@ -19,7 +19,7 @@ using kqtest::Window;
 namespace {
 
 // Layer l of every frame is filled with colour word l, opaque.
-std::unique_ptr<TKQF> NumberedLayers(std::vector<int> counts) {
+std::unique_ptr<TKQF> NumberedLayers(const std::vector<int> &counts) {
   return MakeSprite(6, 4, counts, [](int, int l) { return LayerFill{static_cast<uint16_t>(l), 255}; });
 }
 

@@ -50,7 +50,7 @@ QImage GrassTile() {
 void Put(TKQFLayer &layer, int w, int x, int y, int r, int g, int b, uint8_t alpha = 255) {
   if (x < 0 || y < 0 || x >= w || y >= w)
     return;
-  const size_t i = static_cast<size_t>(y * w + x);
+  const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
   layer.Pixels[i] =
       RGBToColor16(static_cast<uint8_t>(std::clamp(r, 0, 255)), static_cast<uint8_t>(std::clamp(g, 0, 255)),
                    static_cast<uint8_t>(std::clamp(b, 0, 255)));
@@ -83,7 +83,7 @@ std::unique_ptr<TKQF> TankSprite() {
         } else {
           Put(hull, S, x, y, 112 + shade, 118 + shade, 70 + shade);
           if (y >= C + 18 && y < C + 24) // the owner's stripe
-            frame.SideCols[static_cast<size_t>(y * S + x)] = 255;
+            frame.SideCols[static_cast<size_t>(y) * S + static_cast<size_t>(x)] = 255;
         }
       }
     // Turret and barrel, turning with the frames.

@@ -106,20 +106,17 @@ void TEdLayers::SetRowShown(int row, bool shown) {
 
 void TEdLayers::UpdateHeight() {
   // Rows are shown from the top without gaps, so the highest shown row sets the height.
-  int last = 0;
-  for (int n = RowCount; n > 0; --n)
-    if (shown_[static_cast<size_t>(n - 1)]) {
-      last = n;
-      break;
-    }
-  content_->setMinimumHeight(last * RowHeight);
+  size_t last = shown_.size();
+  while (last > 0 && !shown_[last - 1])
+    --last;
+  content_->setMinimumHeight(static_cast<int>(last) * RowHeight);
 }
 
 void TEdLayers::ToggleVisibility(int row) {
   if (editor_.Busy || editor_.Frame == nullptr || row + 1 > editor_.Frame->LayerCount())
     return; // the button keeps its own look until the next refresh
   const bool down = rows_[static_cast<size_t>(row)].Button->isChecked();
-  editor_.Frame->Layers[static_cast<size_t>(row + 1)].Visible = down;
+  editor_.Frame->Layers[static_cast<size_t>(row) + 1].Visible = down;
   editor_.SetPictureVisible(row, down);
   editor_.Frame->Dirty = true;
   visible_[static_cast<size_t>(row)] = down;
