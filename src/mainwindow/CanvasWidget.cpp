@@ -97,13 +97,11 @@ void TCanvasWidget::PaintRect(QPainter &painter, const QRect &rect) {
   painter.setClipRect(inside);
   painter.drawImage(QRect(sx0 * z, sy0 * z, area.W * z, area.H * z), composed);
 
-  // Pictures of another resolution (the selection overlay) go on top, stretched.
-  for (int i = 0; i < TEditorStuff::PictureCount; ++i) {
-    const TCanvasPicture &p = editor_.Pictures[static_cast<size_t>(i)];
-    if (!p.Visible || p.Picture.isNull() || (p.Picture.width() == w && p.Picture.height() == h))
-      continue;
-    const QImage view(reinterpret_cast<const uchar *>(p.Picture.data()), p.Picture.width(),
-                      p.Picture.height(), p.Picture.width() * 4, QImage::Format_ARGB32);
+  // The selection overlay goes on top, stretched: it may have twice the sprite's resolution.
+  const TCanvasPicture &overlay = editor_.Pictures[TEditorStuff::SelectionPicture];
+  if (overlay.Visible && !overlay.Picture.isNull()) {
+    const QImage view(reinterpret_cast<const uchar *>(overlay.Picture.data()), overlay.Picture.width(),
+                      overlay.Picture.height(), overlay.Picture.width() * 4, QImage::Format_ARGB32);
     painter.drawImage(sprite, view);
   }
   painter.setClipping(false);

@@ -161,6 +161,25 @@ TEST(Canvas, SideColourAndZBufferViewsReplaceTheLayers) {
   EXPECT_EQ(w->SwatchColour(0), 0u);
 }
 
+TEST(Canvas, SelectionOverlayIsDrawnOnTopAtEitherResolution) {
+  Window w;
+  Present(*w, PlainSprite(4, 4, 1)); // opaque white
+  for (int scale : {1, 2}) {
+    w->SetZoom(scale == 1 ? 1 : 4);
+    Image overlay(4 * scale, 4 * scale, 0);
+    overlay.setPixel(scale, 0, MakeARGB(255, 255, 255, 0));
+    w->Ed.SetPicture(TEditorStuff::SelectionPicture, overlay);
+    w->Ed.SetPictureVisible(TEditorStuff::SelectionPicture, true);
+    const QImage shot = w->EditingPanel->grab().toImage();
+    const int z = w->Ed.Zoom;
+    const int side = z / scale; // screen pixels per overlay pixel
+    EXPECT_EQ(shot.pixel(scale * side, 0), qRgb(255, 255, 0)) << "scale " << scale;
+    EXPECT_EQ(shot.pixel(scale * side + side - 1, 0), qRgb(255, 255, 0)) << "scale " << scale;
+    EXPECT_EQ(shot.pixel((scale + 1) * side, 0), qRgb(248, 252, 248)) << "scale " << scale;
+    w->Ed.SetPictureVisible(TEditorStuff::SelectionPicture, false);
+  }
+}
+
 TEST(Canvas, PreviewShowsSmallSpritesUnscaledAndFitsLargeOnes) {
   struct Case {
     uint16_t w, h;

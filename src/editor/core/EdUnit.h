@@ -131,9 +131,10 @@ TArea AlphaBounds(const Image &image);
 TArea PlaneBounds(const uint8_t *alpha, int width, int height);
 
 // Blends the canvas for the sprite pixels of area: the background tile, then every
-// visible picture of the document's size in stacking order, each by its alpha. out
-// receives area.W x area.H opaque 0xFFRRGGBB pixels, stride pixels apart per row.
-// Pictures of another size (the selection overlay) are left to the caller.
+// visible layer and view picture of the document's size in stacking order, each by
+// its alpha. out receives area.W x area.H opaque 0xFFRRGGBB pixels, stride pixels
+// apart per row. The selection overlay, which may have twice the sprite's resolution,
+// is left to the caller.
 void ComposeCanvas(const TEditorStuff &ed, const TArea &area, uint32_t *out, size_t stride);
 
 } // namespace kq
