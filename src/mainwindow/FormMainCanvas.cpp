@@ -46,14 +46,20 @@ void TFrmMain::SetZoom(int newZoom) {
 }
 
 void TFrmMain::ZoomInButtonClick() {
+  if (!Ed.Document)
+    return;
   SetZoom(Ed.Zoom * 2);
 }
 
 void TFrmMain::ZoomOutButtonClick() {
+  if (!Ed.Document)
+    return;
   SetZoom(Ed.Zoom / 2);
 }
 
 void TFrmMain::OriginalSizeButtonClick() {
+  if (!Ed.Document)
+    return;
   SetZoom(1);
 }
 

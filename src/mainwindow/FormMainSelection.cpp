@@ -25,16 +25,22 @@ void TFrmMain::SelectionTimerTimer() {
 }
 
 void TFrmMain::SelectAll1Click() {
+  if (!Ed.Document)
+    return;
   SetSelection(0, 0, Ed.Width() - 1, Ed.Height() - 1);
 }
 
 void TFrmMain::SelectNone1Click() {
+  if (!Ed.Document)
+    return;
   SetSelection(-1, -1, -1, -1);
 }
 
 void TFrmMain::Copy1Click() {}
 
 void TFrmMain::Cut1Click() {
+  if (!Ed.Document)
+    return;
   Copy1Click();
   Delete1Click();
 }

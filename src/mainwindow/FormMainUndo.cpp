@@ -35,11 +35,15 @@ void TFrmMain::DropLayerRecords(int layer) {
 }
 
 void TFrmMain::Undo1Click() {
+  if (!Ed.Document)
+    return;
   if (UndoUpdateTimer->isActive())
     UndoUpdateTimerTimer();
 }
 
 void TFrmMain::Redo1Click() {
+  if (!Ed.Document)
+    return;
   if (UndoUpdateTimer->isActive())
     UndoUpdateTimerTimer();
 }

@@ -304,10 +304,22 @@ TEST(DocumentCommands, FailedLoadLeavesNoDocumentAndCommandsDoNothing) {
   ASSERT_FALSE(app.prompts->texts.empty());
   EXPECT_EQ(app.prompts->texts.back(), QStringLiteral("The file is not a KQ sprite file."));
   EXPECT_EQ(app->windowTitle(), QStringLiteral(" KQ Workshop v1.0.2.0"));
-  // Save and Save As stay enabled from before, but act on nothing.
+  // Save and Save As stay enabled from before, but act on nothing; so do the zoom
+  // buttons and the Edit and Selection commands.
   app->SaveButtonClick();
   app->SaveAsButtonClick();
   EXPECT_TRUE(app.prompts->saveStarts.empty());
+  const auto zoom = app->Ed.Zoom;
+  app->ZoomInButtonClick();
+  app->ZoomOutButtonClick();
+  app->OriginalSizeButtonClick();
+  EXPECT_EQ(app->Ed.Zoom, zoom);
+  app->SelectAll1Click();
+  app->Cut1Click();
+  app->Undo1Click();
+  app->Redo1Click();
+  EXPECT_EQ(app->SelectionRect.Left, -1);
+  EXPECT_EQ(app->windowTitle(), QStringLiteral(" KQ Workshop v1.0.2.0"));
 }
 
 TEST(DocumentCommands, SaveAsOffersTheLastFilterAndTheDocumentsName) {
