@@ -55,6 +55,7 @@ public:
   void write(const void *data, size_t n);
   void write(const std::string &bytes) { write(bytes.data(), bytes.size()); }
   void commit();
+  const std::filesystem::path &target() const { return target_; }
 
 private:
   void fail(const std::string &what);

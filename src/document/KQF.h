@@ -12,6 +12,7 @@
 namespace kq {
 
 class FileReader;
+class AtomicFileWriter;
 
 // A 3D point of a frame, 6 bytes in files. X and Y count from the canvas centre
 // (Width div 2, Height div 2); Z is a free height.
@@ -92,6 +93,9 @@ public:
   // The same reader over bytes in memory; name is used in error messages.
   void LoadFromMemory(const uint8_t *data, size_t size, const std::string &name);
   void SaveToFile(const std::filesystem::path &fileName);
+  // Writes the whole file into a writer without committing it, so that a caller can
+  // write several files in full before the first one replaces its old version.
+  void WriteTo(AtomicFileWriter &out);
 
   // Renders of one frame into a straight-alpha image of Width x Height (KQFRender.cpp).
   void LayerToPNG(TKQFFrame &frame, Image &image, uint8_t layerIndex);

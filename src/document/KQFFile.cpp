@@ -191,6 +191,13 @@ void TKQF::LoadFrom(FileReader &in) {
 
 void TKQF::SaveToFile(const std::filesystem::path &fileName) {
   FileName = fileName.string();
+  AtomicFileWriter out(fileName);
+  WriteTo(out);
+  out.commit();
+}
+
+void TKQF::WriteTo(AtomicFileWriter &out) {
+  const std::filesystem::path &fileName = out.target();
   if (FrameCount() > MaxFrames)
     throw Error(fileName,
                 "a .kqf file holds at most 65535 frames; this sprite has " + std::to_string(FrameCount()));
@@ -233,7 +240,6 @@ void TKQF::SaveToFile(const std::filesystem::path &fileName) {
       *flag++ = layer.Visible ? 1 : 0;
   }
 
-  AtomicFileWriter out(fileName);
   out.write(head.data(), head.size());
   const std::vector<uint8_t> zeros(hasSide || hasZ ? plane : 0, 0);
   auto writePlanes = [&](bool present, std::vector<uint8_t> TKQFFrame::*member) {
@@ -269,7 +275,6 @@ void TKQF::SaveToFile(const std::filesystem::path &fileName) {
     for (auto &frame : Frames)
       out.write(frame->ExtraData.data(), frame->ExtraData.size());
   }
-  out.commit();
 }
 
 } // namespace kq

@@ -286,6 +286,23 @@ TEST_F(ShpImportTest, SavingWritesTheSpriteTheListAndTheShadows) {
   EXPECT_EQ(plain.Layers[1].Pixels[1], palette[0]);
 }
 
+TEST_F(ShpImportTest, AFailedSaveReplacesNoneOfTheFiles) {
+  WriteCompanion(ChangeExtension(target(), ".kqs"), 'S', 16);
+  importer.PrepareImport(shpFile(), target());
+  importer.Lines = {"1,1,0,1"};
+  importer.ApplyMappings();
+  const Bytes oldSprite = {'o', 'l', 'd'};
+  const Bytes oldList = {'0', ',', '1', ',', '2', ',', '1', '\r', '\n'};
+  kqtest::WriteAll(tmp / "unit.kqf", oldSprite);
+  kqtest::WriteAll(tmp / "unit.import", oldList);
+  fs::create_directory(tmp / "unit_shadows.kqf"); // the last file cannot be written
+  EXPECT_THROW(importer.Save(true), Error);
+  EXPECT_EQ(kqtest::ReadAll(tmp / "unit.kqf"), oldSprite);
+  EXPECT_EQ(kqtest::ReadAll(tmp / "unit.import"), oldList);
+  for (const auto &entry : fs::directory_iterator(tmp.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
 TEST_F(ShpImportTest, ShadowPassIsSkippedWithoutAShadowFileAndChecksItsFrames) {
   importer.PrepareImport(shpFile(), target());
   importer.Lines = {"0,1,5,1"};

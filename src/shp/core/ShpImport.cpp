@@ -4,6 +4,7 @@
 #include "base/FileIO.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 namespace kq {
@@ -501,10 +502,21 @@ void TSHPImport::Save(bool hasShadows) {
       shadowSprite = BuildShadowSprite(*shadows);
     }
   }
-  ImportSprite->SaveToFile(KqfFileName());
-  WriteImportFile(ImportFileName(), Lines);
-  if (shadowSprite)
-    shadowSprite->SaveToFile(ShadowsFileName());
+  // Every file is written in full before the first replaces its old version, so a
+  // failure on any of them leaves all of the old files as they were.
+  AtomicFileWriter sprite(KqfFileName());
+  ImportSprite->WriteTo(sprite);
+  AtomicFileWriter list(ImportFileName());
+  list.write(JoinImportLines(Lines));
+  std::optional<AtomicFileWriter> shadows;
+  if (shadowSprite) {
+    shadows.emplace(ShadowsFileName());
+    shadowSprite->WriteTo(*shadows);
+  }
+  sprite.commit();
+  list.commit();
+  if (shadows)
+    shadows->commit();
 }
 
 } // namespace kq
