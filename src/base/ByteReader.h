@@ -74,6 +74,22 @@ private:
   size_t pos_ = 0;
 };
 
+// Little-endian words at a raw position, for codecs that already checked the bounds.
+inline uint16_t Le16(const uint8_t *p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+inline uint32_t Le32(const uint8_t *p) {
+  return static_cast<uint32_t>(Le16(p)) | (static_cast<uint32_t>(Le16(p + 2)) << 16);
+}
+inline void Poke16(uint8_t *p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void Poke32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+}
+
 // Little-endian appends for writers that assemble their output in memory.
 inline void PutU8(std::string &out, uint8_t v) {
   out.push_back(static_cast<char>(v));

@@ -1,6 +1,7 @@
 // The run-length codes of the companion channel files.
 #include "document/ChannelCodecs.h"
 
+#include "base/ByteReader.h"
 #include "colour/Palette16.h"
 
 #include <algorithm>
@@ -11,20 +12,6 @@
 namespace kq::companion {
 
 namespace {
-
-uint16_t Le16(const uint8_t *p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-void Poke16(uint8_t *p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v & 0xFF);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Poke32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-}
 
 // Type A: a pixel's alpha level k (low four bits of its code byte) stands for the
 // alpha (32 k - 4) mod 256, and the colour word holds each channel multiplied by that

@@ -2,6 +2,7 @@
 // z-buffer planes, colour planes, alpha planes and an optional extra data block.
 #include "document/KQF.h"
 
+#include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/FileIO.h"
 
@@ -15,22 +16,6 @@ namespace {
 
 constexpr uint8_t kMagic[4] = {'K', 'Q', 'F', 0};
 constexpr size_t kHeaderSize = 20;
-
-uint16_t Le16(const uint8_t *p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t Le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void Put16(uint8_t *p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v & 0xFF);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-}
 
 void SwapWordsIfBigEndian([[maybe_unused]] std::vector<uint16_t> &words) {
   if constexpr (std::endian::native == std::endian::big)
@@ -221,10 +206,10 @@ void TKQF::WriteTo(AtomicFileWriter &out) {
   const size_t plane = PlaneSize();
   std::vector<uint8_t> head(kHeaderSize + Frames.size() * 8 + static_cast<size_t>(recordCount), 0);
   std::memcpy(head.data(), kMagic, 4);
-  Put16(head.data() + 4, Width);
-  Put16(head.data() + 6, Height);
-  Put16(head.data() + 8, static_cast<uint16_t>(Frames.size()));
-  Put32(head.data() + 12, static_cast<uint32_t>(recordCount));
+  Poke16(head.data() + 4, Width);
+  Poke16(head.data() + 6, Height);
+  Poke16(head.data() + 8, static_cast<uint16_t>(Frames.size()));
+  Poke32(head.data() + 12, static_cast<uint32_t>(recordCount));
   head[16] = hasSide ? 1 : 0;
   head[17] = hasZ ? 1 : 0;
   uint32_t firstRecord = 0;
@@ -233,7 +218,7 @@ void TKQF::WriteTo(AtomicFileWriter &out) {
   for (auto &frame : Frames) {
     entry[0] = frame->LayerCount();
     entry[1] = frame->CurrentLayer;
-    Put32(entry + 4, firstRecord);
+    Poke32(entry + 4, firstRecord);
     entry += 8;
     firstRecord += frame->LayerCount() + 1u;
     for (auto &layer : frame->Layers)
@@ -269,8 +254,8 @@ void TKQF::WriteTo(AtomicFileWriter &out) {
   if (extraTotal > 0) {
     std::vector<uint8_t> sizes(Frames.size() * 2 + 4);
     for (size_t i = 0; i < Frames.size(); ++i)
-      Put16(sizes.data() + 2 * i, Frames[i]->ExtraSize());
-    Put32(sizes.data() + Frames.size() * 2, static_cast<uint32_t>(extraTotal));
+      Poke16(sizes.data() + 2 * i, Frames[i]->ExtraSize());
+    Poke32(sizes.data() + Frames.size() * 2, static_cast<uint32_t>(extraTotal));
     out.write(sizes.data(), sizes.size());
     for (auto &frame : Frames)
       out.write(frame->ExtraData.data(), frame->ExtraData.size());

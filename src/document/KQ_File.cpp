@@ -4,6 +4,7 @@
 
 #include "document/ChannelCodecs.h"
 
+#include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/FileIO.h"
 
@@ -43,24 +44,6 @@ size_t PixelBytes(char type) {
 
 std::string FrameName(int index) {
   return "frame " + std::to_string(index);
-}
-
-void Poke16(uint8_t *p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v & 0xFF);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Poke32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-}
-
-uint16_t Le16(const uint8_t *p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Le32(const uint8_t *p) {
-  return static_cast<uint32_t>(Le16(p)) | (static_cast<uint32_t>(Le16(p + 2)) << 16);
 }
 
 // A box read from a record without data has no planes; it is written without data.
