@@ -6,7 +6,9 @@
 #include "editor/core/CheckerUnit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace kq {
@@ -33,21 +35,19 @@ TArea TArea::Intersected(const TArea &o) const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-TArea AlphaBounds(const Image &image) {
-  int x0 = image.width();
+namespace {
+
+// The smallest area holding every row's opaque run; rowSpan(y) gives the first and
+// last opaque column of row y, or first = -1 for a row without any.
+template <typename RowSpan> TArea BoundsOfRows(int height, RowSpan rowSpan) {
+  int x0 = INT_MAX;
   int x1 = -1;
   int y0 = -1;
   int y1 = -1;
-  for (int y = 0; y < image.height(); ++y) {
-    const uint32_t *row = image.row(y);
-    int first = 0;
-    while (first < image.width() && (row[first] >> 24) == 0)
-      ++first;
-    if (first == image.width())
+  for (int y = 0; y < height; ++y) {
+    const auto [first, last] = rowSpan(y);
+    if (first < 0)
       continue;
-    int last = image.width() - 1;
-    while ((row[last] >> 24) == 0)
-      --last;
     if (y0 < 0)
       y0 = y;
     y1 = y;
@@ -59,12 +59,26 @@ TArea AlphaBounds(const Image &image) {
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+} // namespace
+
+TArea AlphaBounds(const Image &image) {
+  const int width = image.width();
+  return BoundsOfRows(image.height(), [&](int y) {
+    const uint32_t *row = image.row(y);
+    int first = 0;
+    while (first < width && (row[first] >> 24) == 0)
+      ++first;
+    if (first == width)
+      return std::pair{-1, -1};
+    int last = width - 1;
+    while ((row[last] >> 24) == 0)
+      --last;
+    return std::pair{first, last};
+  });
+}
+
 TArea PlaneBounds(const uint8_t *alpha, int width, int height) {
-  int x0 = width;
-  int x1 = -1;
-  int y0 = -1;
-  int y1 = -1;
-  for (int y = 0; y < height; ++y) {
+  return BoundsOfRows(height, [&](int y) {
     const uint8_t *row = alpha + static_cast<size_t>(y) * static_cast<size_t>(width);
     // Eight bytes at a time through the transparent stretches.
     int first = 0;
@@ -78,7 +92,7 @@ TArea PlaneBounds(const uint8_t *alpha, int width, int height) {
     while (first < width && row[first] == 0)
       ++first;
     if (first == width)
-      continue;
+      return std::pair{-1, -1};
     int last = width - 1;
     while (last - 8 >= first) {
       uint64_t word;
@@ -89,15 +103,8 @@ TArea PlaneBounds(const uint8_t *alpha, int width, int height) {
     }
     while (row[last] == 0)
       --last;
-    if (y0 < 0)
-      y0 = y;
-    y1 = y;
-    x0 = std::min(x0, first);
-    x1 = std::max(x1, last);
-  }
-  if (y0 < 0)
-    return {};
-  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return std::pair{first, last};
+  });
 }
 
 TEditorStuff::TEditorStuff() : ZoomedBackground(&Checker1()), LevelBackground(BlankLevelBackground()) {}
