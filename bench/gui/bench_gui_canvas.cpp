@@ -6,6 +6,8 @@
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
 
+#include "GuiBenchMain.h"
+
 #include <QApplication>
 #include <QScrollArea>
 
@@ -93,11 +95,5 @@ BENCHMARK(FullRepaint1024Zoom8)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return kqbench::RunGuiBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "document/PngSeries.h"
 #include "shp/core/GamePalettes.h"
 #include "shp/core/SHP.h"
+#include "shp/core/ShpFrameImage.h"
 #include "shp/core/ShpImport.h"
 
 #include <iostream>
@@ -40,9 +41,7 @@ std::unique_ptr<kq::TSHP> LoadShp(const fs::path &file, const std::string &palet
   auto shp = std::make_unique<kq::TSHP>();
   shp->PaletteFolder = PaletteFolder(paletteDir);
   shp->LoadFromFile(file);
-  if (shp->SHPType == 0)
-    throw kq::Error(file, "not an SHP file (neither the Tiberian Dawn / Red Alert nor the Tiberian Sun / Red "
-                          "Alert 2 layout)");
+  shp->RequireLayout();
   shp->ChoosePalette(shp->PaletteFolder);
   return shp;
 }
@@ -61,17 +60,9 @@ void RunShpRender(const TShpOptions &o, const TGlobalOptions &global) {
   // Every image is written before any of them replaces a file.
   kq::FileBatch batch;
   TProgress progress(global);
-  kq::Image image(shp->Width, shp->Height);
-  const size_t pixels = image.pixelCount();
   for (int i = 0; i < shp->FrameCount(); ++i) {
-    const std::vector<kq::TRGBTriple> &rgb = shp->GetFrameRGB(i);
-    const std::vector<uint8_t> &opacity = shp->GetFrameOpacity(i);
-    if (rgb.size() != pixels || opacity.size() != pixels)
-      throw kq::Error(o.Shp, "frame " + std::to_string(i) + " did not render to the canvas size");
-    uint32_t *out = image.data();
-    for (size_t p = 0; p < pixels; ++p)
-      out[p] = kq::MakeARGB(opacity[p], rgb[p].Red, rgb[p].Green, rgb[p].Blue);
-    batch.Add(fs::path(o.OutDir) / (kq::PadFrameNumber(i) + ".png"), kq::SavePngToMemory(image));
+    batch.Add(fs::path(o.OutDir) / (kq::PadFrameNumber(i) + ".png"),
+              kq::SavePngToMemory(kq::ShpFrameImage(*shp, i)));
     progress(i + 1, shp->FrameCount());
   }
   batch.Commit();
@@ -81,12 +72,15 @@ void RunShpImport(const TShpOptions &o) {
   RequireExtension(o.Target, {".kqz", ".kqx"}, "a sprite's companion file (.kqz or .kqx)");
   kq::TSHPImport import;
   import.PaletteFolder = PaletteFolder(o.PaletteDir);
-  import.PrepareImport(o.Shp, o.Target);
-  if (import.ImportSHP->SHPType == 0)
-    throw kq::Error(o.Shp,
-                    "not an SHP file (neither the Tiberian Dawn / Red Alert nor the Tiberian Sun / Red "
-                    "Alert 2 layout)");
-  if (!o.Mappings.empty())
+  // Explicit mappings replace the list beside the SHP, which is then not read at all.
+  const bool explicitList = !o.Mappings.empty();
+  import.PrepareImport(o.Shp, o.Target,
+                       explicitList ? kq::TSHPImport::TListSource::None
+                                    : kq::TSHPImport::TListSource::ImportFile);
+  import.ImportSHP->RequireLayout();
+  if (!import.ImportFileProblem.empty())
+    throw kq::Error(import.ImportFileProblem);
+  if (explicitList)
     import.LoadMappings(o.Mappings);
   import.Save(o.Shadows);
 }
@@ -156,8 +150,8 @@ void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions 
     auto *cmd = app.add_subcommand("shp-import", "Map SHP frames onto a sprite's frames and save the result");
     cmd->footer("Writes name.kqf, name.import and, with --shadows and a .kqs beside TARGET,\n"
                 "name_shadows.kqf beside the SHP (name = the SHP's name). The mappings come from\n"
-                "--mappings or from the .import file beside the SHP, one per line: source start,\n"
-                "source count, destination start, destination count.");
+                "--mappings (the .import file beside the SHP is then not read) or from that file,\n"
+                "one per line: source start, source count, destination start, destination count.");
     cmd->add_option("SHP", o->Shp, "The SHP file")->required();
     cmd->add_option("TARGET", o->Target, "The sprite's .kqz or .kqx file (with its .p16)")->required();
     cmd->add_option("--mappings", o->Mappings, "A .import file to use in place of the one beside the SHP");

@@ -4,11 +4,11 @@
 #include "dialogs/FormChangeOffset.h"
 #include "dialogs/FormNew.h"
 #include "dialogs/FormOpen.h"
-#include "dialogs/FormSHPImport.h"
 #include "dialogs/FormSaveOptions.h"
 #include "dialogs/FormZBufferChange.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/UserPrompts.h"
+#include "shp/gui/FormSHPImport.h"
 
 namespace kq {
 

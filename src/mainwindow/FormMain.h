@@ -3,6 +3,7 @@
 #include "colour/Palette16.h"
 #include "editor/core/Backgrounds.h"
 #include "editor/core/EdUnit.h"
+#include "mainwindow/CompanionOpenDialog.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -189,6 +190,8 @@ public:
   static constexpr const char *SaveDialogFilter =
       "KQ Workshop (*.kqf);;KQ ZBuffer (*.kqz);;KQ X (*.kqx);;KQ Shadow (*.kqs)";
   static constexpr const char *SaveDialogDefaultExt = "kqf";
+  // The open dialog of the Tools menu's commands; the filter is left as the last one set.
+  TCompanionOpenDialog OpenDialogKQs;
 
   // ---- Canvas, zoom and backgrounds (FormMainCanvas.cpp) ---------------------------
   void SetZoom(int newZoom);

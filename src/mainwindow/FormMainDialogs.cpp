@@ -2,11 +2,11 @@
 // forms of the program.
 #include "dialogs/FormAbout.h"
 #include "dialogs/FormChangeOffset.h"
-#include "dialogs/FormSHPImport.h"
 #include "dialogs/FormZBufferChange.h"
 #include "mainwindow/AppForms.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/UserPrompts.h"
+#include "shp/gui/FormSHPImport.h"
 
 namespace kq {
 
@@ -25,8 +25,27 @@ void TFrmMain::MassZBufferChange1Click() {
 }
 
 void TFrmMain::SHPImport1Click() {
-  if (Forms != nullptr)
-    Prompts().RunDialog(*Forms->SHPImport);
+  if (Forms == nullptr)
+    return;
+  OpenDialogKQs.Filter = QStringLiteral("*.shp (*.shp)");
+  const QString shpFile = OpenDialogKQs.Execute(Prompts(), this, QStringLiteral("SHP Import: the SHP File"));
+  if (shpFile.isEmpty())
+    return;
+  OpenDialogKQs.Filter = QStringLiteral("*.kqz (*.kqz);;*.kqx (*.kqx)");
+  const QString target =
+      OpenDialogKQs.Execute(Prompts(), this, QStringLiteral("SHP Import: the Target Sprite"));
+  if (target.isEmpty())
+    return;
+  TFrmSHPImport &dialog = *Forms->SHPImport;
+  // The dialog borrows this window's prompts for the command's length only.
+  struct TLendPrompts {
+    TFrmSHPImport &Dialog;
+    ~TLendPrompts() { Dialog.SetPrompts(nullptr); }
+  } lend{dialog};
+  dialog.SetPrompts(&Prompts());
+  dialog.PrepareImport(ToPath(shpFile), ToPath(target)); // an error ends the command with its message
+  Prompts().RunDialog(dialog);
+  dialog.Release();
 }
 
 void TFrmMain::About1Click() {

@@ -145,6 +145,9 @@ void WriteShpFixture(const fs::path &dir) {
       kqtest::WritePal(dir / "pal" / game / (std::string(name) + ".pal"), 30, 20, 10);
   WriteAll(dir / "maps.import", {'0', ',', '4', ',', '0', ',', '3', '\r', '\n'});
   WriteAll(dir / "bad.import", {'0', ',', '1', ',', '5', ',', '1', '\r', '\n'});
+  // The same SHP with a list beside it whose destination lies past the sprite.
+  fs::copy_file(dir / "unit.shp", dir / "broken.shp");
+  fs::copy_file(dir / "bad.import", dir / "broken.import");
 }
 
 const fs::path &Pristine() {
@@ -490,6 +493,24 @@ std::vector<Case> Cases() {
                  EXPECT_EQ(ReadText(d / "unit.import"), "0,4,0,3\r\n");
                }});
 
+  c.push_back({"shp-import with a mapping file leaves a broken list beside the SHP unread",
+               {"shp-import", "{d}/broken.shp", "{d}/hero.kqz", "--mappings", "{d}/maps.import",
+                "--palette-dir", "{d}/pal"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &s, const Result &) {
+                 fs::copy(Pristine(), s / "ref", fs::copy_options::recursive);
+                 fs::remove(s / "ref" / "broken.import");
+                 kq::TSHPImport import;
+                 import.PaletteFolder = s / "ref" / "pal";
+                 import.PrepareImport(s / "ref" / "broken.shp", s / "ref" / "hero.kqz");
+                 import.LoadMappings(s / "ref" / "maps.import");
+                 import.Save(false);
+                 EXPECT_EQ(ReadAll(d / "broken.kqf"), ReadAll(s / "ref" / "broken.kqf"));
+                 EXPECT_EQ(ReadText(d / "broken.import"), "0,4,0,3\r\n");
+               }});
+
   // ---- errors: exit 1, one line naming the file, nothing changed
   c.push_back({"info of a missing file", {"info", "{d}/missing.kqf"}, 1, "", "{d}/missing.kqf: ", nullptr});
   c.push_back({"info of a folder", {"info", "{d}/folder.kqz"}, 1, "", "{d}/folder.kqz: ", nullptr});
@@ -618,6 +639,12 @@ std::vector<Case> Cases() {
                1,
                "",
                "",
+               nullptr});
+  c.push_back({"shp-import with a broken list beside the SHP",
+               {"shp-import", "{d}/broken.shp", "{d}/hero.kqz", "--palette-dir", "{d}/pal"},
+               1,
+               "",
+               "{d}/broken.import: mapping 0,1,5,1: destination frames 5 to 5 lie outside",
                nullptr});
   c.push_back({"shp-import into a .kqs",
                {"shp-import", "{d}/unit.shp", "{d}/hero.kqs"},

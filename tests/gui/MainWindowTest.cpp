@@ -2,7 +2,6 @@
 #include "dialogs/FormChangeOffset.h"
 #include "dialogs/FormNew.h"
 #include "dialogs/FormOpen.h"
-#include "dialogs/FormSHPImport.h"
 #include "dialogs/FormSaveOptions.h"
 #include "dialogs/FormZBufferChange.h"
 #include "editor/core/CheckerUnit.h"
@@ -10,6 +9,7 @@
 #include "mainwindow/AppForms.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/ImageView.h"
+#include "shp/gui/FormSHPImport.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

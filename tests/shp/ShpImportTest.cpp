@@ -2,7 +2,7 @@
 
 #include "base/Error.h"
 #include "base/FileIO.h"
-#include "shp/ShpFixtures.h"
+#include "shp/ShpImportFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -72,51 +72,17 @@ protected:
     fs::create_directories(tmp / "palette");
     importer.PaletteFolder = tmp / "palette"; // empty: the SHP keeps its grey ramp
     WriteCompanion(target(), 'Z', 16);
-    palette.fill(0);
-    for (size_t i = 0; i < 256; ++i)
-      palette[i] = static_cast<uint16_t>(0x0800 + i);
-    WritePalette16(ChangeExtension(target(), ".p16"), palette);
+    palette = kqtest::WriteSamplePalette16(target());
     kqtest::WriteAll(shpFile(), MakeShp(16, false));
   }
 
   fs::path target() const { return tmp / "sprite.kqz"; }
   fs::path shpFile() const { return tmp / "unit.shp"; }
 
-  void WriteCompanion(const fs::path &file, char type, int frames) {
-    TKQ_File channel(type);
-    channel.Width = W;
-    channel.Height = H;
-    channel.AddFrames(frames);
-    for (int f = 0; f < frames; ++f) {
-      Bytes index(W * H), z(W * H, 40);
-      for (size_t i = 0; i < index.size(); ++i)
-        index[i] =
-            static_cast<uint8_t>(type == 'S' ? (i % 3 == 0 ? 1 : 0) : 1 + (i + static_cast<size_t>(f)) % 60);
-      z[5] = 117;
-      channel.StoreFrame(f, index, z);
-    }
-    if (frames > 2) {
-      auto &extra = channel.GetFrame(2).Extra;
-      for (uint8_t b : {1, 0, 2, 0, 3, 0})
-        extra.push_back(b);
-    }
-    channel.SaveToFile(file);
+  static void WriteCompanion(const fs::path &file, char type, int frames) {
+    kqtest::WriteSampleCompanion(file, type, frames, W, H);
   }
-
-  static Bytes MakeShp(unsigned frames, bool flat) {
-    std::vector<kqtest::TSFrame> list;
-    for (unsigned k = 0; k < frames; ++k) {
-      Bytes rows(6 * 12, 0);
-      rows[11 * 6 + 0] = static_cast<uint8_t>(40 + k);
-      if (!flat) {
-        rows[2 * 6 + 5] = 20;
-        if (k == 0)
-          rows[0 * 6 + 3] = 50;
-      }
-      list.push_back({0, 0, 6, 12, 0, true, rows});
-    }
-    return kqtest::MakeTS(6, 12, list);
-  }
+  static Bytes MakeShp(unsigned frames, bool flat) { return kqtest::MakeSampleShp(frames, flat); }
 
   // The RGB565 word of grey-ramp index v, as the import turns it.
   static uint16_t Grey(int v) {
@@ -341,6 +307,60 @@ TEST_F(ShpImportTest, NoShpFramesOrAFailedPreparation) {
   EXPECT_THROW(importer.PrepareImport(shpFile(), tmp / "missing.kqz"), Error);
   EXPECT_EQ(importer.ImportSprite, nullptr);
   EXPECT_THROW(importer.AddMapping(), Error);
+}
+
+TEST_F(ShpImportTest, AnImportFileBesideTheShpThatCannotBeUsedLeavesTheListEmpty) {
+  struct Case {
+    const char *name;
+    Bytes contents;
+    const char *says;
+  };
+  const Case cases[] = {
+      {"a destination past the sprite",
+       {'0', ',', '1', ',', '0', ',', '1', '\n', '0', ',', '1', ',', '1', '6', ',', '1'},
+       "outside the 16 frames"},
+      {"too large to be a list", Bytes((size_t{16} << 20) + 1, '0'), "too large"},
+  };
+  for (const Case &c : cases) {
+    kqtest::WriteAll(tmp / "unit.import", c.contents);
+    importer.PrepareImport(shpFile(), target());
+    EXPECT_TRUE(importer.Lines.empty()) << c.name;
+    EXPECT_EQ(importer.ImportFileProblem.rfind((tmp / "unit.import").string() + ": ", 0), 0u)
+        << c.name << ": " << importer.ImportFileProblem;
+    EXPECT_NE(importer.ImportFileProblem.find(c.says), std::string::npos) << importer.ImportFileProblem;
+    // The sprite holds the companion frames, untouched by the list's first line.
+    EXPECT_EQ(Colour(0, At(0, 11)), palette[1 + (At(0, 11)) % 60]) << c.name;
+  }
+  // A usable list after a broken one: the problem is forgotten.
+  kqtest::WriteAll(tmp / "unit.import", {'1', ',', '1', ',', '0', ',', '1'});
+  importer.PrepareImport(shpFile(), target());
+  EXPECT_EQ(importer.ImportFileProblem, "");
+  EXPECT_EQ(importer.Lines, std::vector<std::string>{"1,1,0,1"});
+}
+
+TEST_F(ShpImportTest, AnExplicitListLeavesTheFileBesideTheShpUnread) {
+  kqtest::WriteAll(tmp / "unit.import", {'1', ',', '1', ',', '0', ',', '1'});
+  importer.PrepareImport(shpFile(), target(), TSHPImport::TListSource::None);
+  EXPECT_TRUE(importer.Lines.empty());
+  EXPECT_EQ(importer.ImportFileProblem, "");
+  EXPECT_EQ(Colour(0, At(0, 11)), palette[1 + (At(0, 11)) % 60]);
+}
+
+TEST_F(ShpImportTest, DeletingALineThatPointsPastTheSpriteRestoresWhatLiesInside) {
+  importer.PrepareImport(shpFile(), target());
+  importer.ImportFrames({0, 1, 14, 2});
+  // A source count of 0 imports nothing and is not checked, so such a line can point
+  // past the last frame.
+  importer.SourceCount = 0;
+  importer.DestStart = 14;
+  importer.DestCount = 4;
+  importer.AddMapping();
+  ASSERT_EQ(importer.Lines, std::vector<std::string>{"0,0,14,4"});
+  EXPECT_EQ(Colour(15, At(0, 11)), Grey(40));
+  importer.DeleteMapping(0);
+  EXPECT_TRUE(importer.Lines.empty());
+  EXPECT_EQ(Colour(14, At(0, 11)), palette[1 + (At(0, 11) + 14) % 60]);
+  EXPECT_EQ(Colour(15, At(0, 11)), palette[1 + (At(0, 11) + 15) % 60]);
 }
 
 } // namespace

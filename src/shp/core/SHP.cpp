@@ -50,6 +50,12 @@ TSHP::TSHP() {
   }
 }
 
+void TSHP::RequireLayout() const {
+  if (SHPType == 0)
+    throw Error(FileName, "not an SHP file (neither the Tiberian Dawn / Red Alert nor the Tiberian Sun / Red "
+                          "Alert 2 layout)");
+}
+
 void TSHP::Clear() {
   Frames.clear();
   IsoPalette.reset();

@@ -65,6 +65,10 @@ public:
   // from LoadFromFile's name alone).
   void LoadFromMemory(std::span<const uint8_t> data, const std::string &name = "unknown.shp");
 
+  // Throws kq::Error naming the file when neither layout was recognised in it (such a
+  // file loads without frames).
+  void RequireLayout() const;
+
   void Clear();
   void SetFrameCount(int count);
   int FrameCount() const { return static_cast<int>(Frames.size()); }

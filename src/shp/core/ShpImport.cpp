@@ -174,6 +174,7 @@ void TSHPImport::Reset() {
   TargetFileName.clear();
   ChannelPalette.fill(0);
   Lines.clear();
+  ImportFileProblem.clear();
   SourceStart = 0;
   SourceCount = 1;
   DestStart = 0;
@@ -201,13 +202,12 @@ std::unique_ptr<TKQF> TSHPImport::NewSprite(const TKQ_File &channel) const {
   return sprite;
 }
 
-void TSHPImport::PrepareImport(const fs::path &shpFileName, const fs::path &targetFileName) {
+void TSHPImport::PrepareImport(const fs::path &shpFileName, const fs::path &targetFileName,
+                               TListSource listSource) {
   Reset();
   try {
     ShpFileName = shpFileName;
     TargetFileName = targetFileName;
-    if (FileExists(ImportFileName()))
-      Lines = ReadImportFile(ImportFileName());
 
     ImportSHP = std::make_unique<TSHP>();
     ImportSHP->PaletteFolder = PaletteFolder;
@@ -221,12 +221,34 @@ void TSHPImport::PrepareImport(const fs::path &shpFileName, const fs::path &targ
     ImportSprite = NewSprite(*ImportChannel);
     CopyChannelFrames(0, ImportChannel->FrameCount(), 0);
     Measure();
+    if (listSource == TListSource::ImportFile)
+      ReadListBesideShp();
     if (!Lines.empty())
       ApplyMappings();
   } catch (...) {
     Reset();
     throw;
   }
+}
+
+void TSHPImport::ReadListBesideShp() {
+  if (!FileExists(ImportFileName()))
+    return;
+  // A list that cannot be used does not stop the import: it starts without one.
+  std::vector<std::string> lines;
+  try {
+    lines = ReadImportFile(ImportFileName());
+  } catch (const Error &e) {
+    ImportFileProblem = e.what();
+    return;
+  }
+  try {
+    CheckDestinations(ParseMappings(lines), ImportSprite->FrameCount(), "sprite");
+  } catch (const Error &e) {
+    ImportFileProblem = Error(ImportFileName(), e.what()).what();
+    return;
+  }
+  Lines = std::move(lines);
 }
 
 void TSHPImport::Measure() {
@@ -450,7 +472,11 @@ void TSHPImport::DeleteMapping(int index) {
   if (index < 0 || index >= static_cast<int>(Lines.size()))
     throw Error("there is no mapping " + std::to_string(index) + " to delete");
   const TSHPMapping m = ParseMapping(Lines[static_cast<size_t>(index)]);
-  CopyChannelFrames(m.DestStart, m.DestCount, m.DestStart);
+  // A line that imported nothing may point past the sprite; it must still go away.
+  const int64_t first = std::max<int64_t>(m.DestStart, 0);
+  const int64_t last = std::min<int64_t>(int64_t{m.DestStart} + m.DestCount, SpriteFrameCount());
+  if (last > first)
+    CopyChannelFrames(static_cast<int>(first), static_cast<int>(last - first), static_cast<int>(first));
   Lines.erase(Lines.begin() + index);
 }
 

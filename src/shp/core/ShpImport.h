@@ -45,6 +45,10 @@ int64_t MappingSourceFrame(const TSHPMapping &mapping, int64_t i);
 
 class TSHPImport {
 public:
+  // Where a preparation takes its mapping list from: the .import file beside the SHP,
+  // or nowhere (the caller brings its own list, as kqtool's --mappings does).
+  enum class TListSource { ImportFile, None };
+
   // Frame planes of all sprite frames together may not need more than this.
   static constexpr uint64_t MaxSpriteBytes = uint64_t{2} << 30;
 
@@ -66,6 +70,11 @@ public:
   int32_t DestStart = 0;
   int32_t DestCount = 1;
 
+  // Why the .import file beside the SHP was not used (it could not be read, or one of
+  // its mappings leaves the sprite); empty when it was used or there was none. The list
+  // then starts empty and the sprite holds the companion frames.
+  std::string ImportFileProblem;
+
   // Measured once per preparation, reused by the shadow pass.
   uint16_t SpriteMinZ = 0;
   uint16_t SpriteZRange = 0;
@@ -73,8 +82,11 @@ public:
 
   // Loads the SHP (choosing its palette), the companion file and its .p16, builds the
   // sprite from the companion frames, takes the measurements and replays a .import
-  // file found beside the SHP. On an error everything is released and it is rethrown.
-  void PrepareImport(const std::filesystem::path &shpFileName, const std::filesystem::path &targetFileName);
+  // file found beside the SHP (unless told not to; a file that cannot be used is
+  // reported in ImportFileProblem). On an error everything is released and it is
+  // rethrown.
+  void PrepareImport(const std::filesystem::path &shpFileName, const std::filesystem::path &targetFileName,
+                     TListSource listSource = TListSource::ImportFile);
   void Reset();
 
   int ShpFrameCount() const { return ImportSHP ? ImportSHP->FrameCount() : 0; }
@@ -103,7 +115,8 @@ public:
   // Imports the current mapping and adds its line to the list.
   void AddMapping();
   // Restores the destination frames of line index from the companion file and removes
-  // the line; other mappings over those frames are not applied again.
+  // the line; other mappings over those frames are not applied again. Destination
+  // frames outside the sprite (a line that imported nothing) are left out.
   void DeleteMapping(int index);
   // Replaces the list with a .import file's lines and applies them to the companion
   // frames afresh. A list with a destination outside the sprite changes nothing.
@@ -128,6 +141,7 @@ private:
   void ImportFramesInto(TKQF &sprite, const TSHPMapping &mapping);
   void CheckDestinations(const std::vector<TSHPMapping> &mappings, int spriteFrames, const char *what) const;
   std::vector<TSHPMapping> ParsedLines() const;
+  void ReadListBesideShp();
   std::unique_ptr<TKQF> NewSprite(const TKQ_File &channel) const;
   std::vector<uint8_t> SynthesiseZBuffer(const std::vector<uint8_t> &opacity, int width, int height) const;
   void Measure();

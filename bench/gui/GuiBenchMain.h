@@ -1,0 +1,21 @@
+#pragma once
+
+// main() of a benchmark of the Qt shell: one QApplication, on the offscreen platform
+// unless another is asked for.
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace kqbench {
+
+inline int RunGuiBenchmarks(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+} // namespace kqbench

@@ -1,0 +1,335 @@
+#include "shp/gui/FormSHPImport.h"
+
+#include "document/Image.h"
+#include "mainwindow/Icons.h"
+#include "mainwindow/ImageView.h"
+#include "mainwindow/PathText.h"
+#include "mainwindow/QtChild.h"
+#include "mainwindow/UserPrompts.h"
+#include "shp/core/ShpFrameImage.h"
+#include "shp/gui/FrameStrip.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <memory>
+
+namespace kq {
+
+namespace {
+
+constexpr int kClientWidth = 849;
+constexpr int kClientHeight = 490;
+constexpr int kButtonIconSize = 20;
+
+// The wait cursor while files are read or written.
+class TBusyCursor {
+public:
+  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+  TBusyCursor(const TBusyCursor &) = delete;
+  TBusyCursor &operator=(const TBusyCursor &) = delete;
+};
+
+QToolButton *MakeImageButton(QWidget *parent, const char *icon, const char *hint, const QKeySequence &key) {
+  auto *button = MakeChild<QToolButton>(parent);
+  button->setIcon(KQIcon(icon));
+  button->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
+  button->setToolTip(QString::fromLatin1(hint) + QStringLiteral(" (") +
+                     key.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+  button->setShortcut(key);
+  return button;
+}
+
+// A strip box is no taller than its strip with a scroll bar below, so that low strips
+// leave the room to the controls between them.
+void FitStripBox(QScrollArea *box, const TFrameStrip *strip) {
+  box->setMaximumHeight(strip->height() + 2 * box->frameWidth() +
+                        box->horizontalScrollBar()->sizeHint().height());
+}
+
+QScrollArea *MakeStripBox(QWidget *parent, TFrameStrip *strip) {
+  auto *box = MakeChild<QScrollArea>(parent);
+  box->setWidgetResizable(false);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  box->setWidget(strip);
+  return box;
+}
+
+} // namespace
+
+TFrmSHPImport::TFrmSHPImport(QWidget *parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral(" "));
+  BuildForm();
+  UpdateFrameLabels();
+}
+
+TFrmSHPImport::~TFrmSHPImport() = default;
+
+void TFrmSHPImport::BuildForm() {
+  auto *outer = MakeChild<QVBoxLayout>(this);
+  outer->setContentsMargins(6, 6, 6, 6);
+
+  Image1 = MakeChild<TFrameStrip>(this);
+  Image1->SetPictureSource([this](int frame) { return ShpPicture(frame); });
+  Image1->OnMouseUp = [this](Qt::MouseButton button, int x) { Image1MouseUp(button, x); };
+  ScrollBox1 = MakeStripBox(this, Image1);
+  outer->addWidget(ScrollBox1, 1);
+
+  // Room the strips do not take stays between the controls and the sprite strip,
+  // which keeps to the bottom.
+  auto *middle = MakeChild<QHBoxLayout>(static_cast<QWidget *>(nullptr));
+  outer->addLayout(middle);
+  outer->addStretch(1);
+
+  auto *values = MakeChild<QGridLayout>(static_cast<QWidget *>(nullptr));
+  values->setHorizontalSpacing(8);
+  auto addValue = [&](int row, const char *caption) {
+    values->addWidget(MakeChild<QLabel>(this, QString::fromLatin1(caption)), row, 0);
+    auto *value = MakeChild<QLabel>(this);
+    value->setMinimumWidth(40);
+    QFont bold = value->font();
+    bold.setBold(true);
+    value->setFont(bold);
+    values->addWidget(value, row, 1);
+    return value;
+  };
+  StartFrameLabel = addValue(0, "Start Frame:");
+  CountLabel = addValue(1, "Count:");
+  DestFrameLabel = addValue(2, "Dest Frame:");
+  Count2Label = addValue(3, "Count:");
+  middle->addLayout(values);
+
+  PngSpeedButton1 = MakeImageButton(this, "add", "Add Mapping", QKeySequence(Qt::Key_Insert));
+  middle->addWidget(PngSpeedButton1);
+
+  ListBox = MakeChild<QListWidget>(this);
+  ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBox->setFixedWidth(200);
+  ListBox->setFixedHeight(110);
+  middle->addWidget(ListBox);
+
+  auto *listButtons = MakeChild<QVBoxLayout>(static_cast<QWidget *>(nullptr));
+  DeleteButton = MakeImageButton(this, "remove", "Delete Mapping", QKeySequence(Qt::Key_Delete));
+  PngSpeedButton2 = MakeImageButton(this, "open", "Load Mappings", QKeySequence(Qt::CTRL | Qt::Key_O));
+  listButtons->addWidget(DeleteButton);
+  listButtons->addWidget(PngSpeedButton2);
+  listButtons->addStretch(1);
+  middle->addLayout(listButtons);
+  middle->addStretch(1);
+
+  auto *closing = MakeChild<QVBoxLayout>(static_cast<QWidget *>(nullptr));
+  HasShadowsCheck = MakeChild<QCheckBox>(this, QStringLiteral("Has Shadows"));
+  Button2 = MakeChild<QPushButton>(this, QStringLiteral("Ok"));
+  Button1 = MakeChild<QPushButton>(this, QStringLiteral("Cancel"));
+  Button2->setDefault(true);
+  closing->addWidget(HasShadowsCheck);
+  closing->addStretch(1);
+  closing->addWidget(Button2);
+  closing->addWidget(Button1);
+  middle->addLayout(closing);
+
+  Image2 = MakeChild<TFrameStrip>(this);
+  Image2->SetSeparatorsInBandOnly(true);
+  Image2->SetPictureSource([this](int frame) { return SpritePicture(frame); });
+  Image2->OnMouseUp = [this](Qt::MouseButton button, int x) { Image2MouseUp(button, x); };
+  ScrollBox2 = MakeStripBox(this, Image2);
+  outer->addWidget(ScrollBox2, 1);
+
+  connect(PngSpeedButton1, &QToolButton::clicked, this, &TFrmSHPImport::PngSpeedButton1Click);
+  connect(DeleteButton, &QToolButton::clicked, this, &TFrmSHPImport::DeleteButtonClick);
+  connect(PngSpeedButton2, &QToolButton::clicked, this, &TFrmSHPImport::PngSpeedButton2Click);
+  connect(ListBox, &QListWidget::itemSelectionChanged, this, &TFrmSHPImport::ListBoxClick);
+  connect(Button2, &QPushButton::clicked, this, &TFrmSHPImport::Button2Click);
+  connect(Button1, &QPushButton::clicked, this, &TFrmSHPImport::Button1Click);
+  DeleteButton->setEnabled(false);
+  resize(kClientWidth, kClientHeight);
+}
+
+TUserPrompts &TFrmSHPImport::Prompts() {
+  if (prompts_ != nullptr)
+    return *prompts_;
+  if (!qtPrompts_)
+    qtPrompts_ = std::make_unique<TQtPrompts>();
+  return *qtPrompts_;
+}
+
+void TFrmSHPImport::RunAction(const std::function<void()> &action) {
+  try {
+    action();
+  } catch (const std::exception &e) {
+    Prompts().ShowError(this, QString::fromLatin1(MessageTitle), QString::fromStdString(e.what()));
+  }
+}
+
+void TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
+                                  const std::filesystem::path &targetFileName) {
+  DeleteButton->setEnabled(false);
+  ListBox->clear();
+  try {
+    TBusyCursor busy;
+    Import.PrepareImport(shpFileName, targetFileName);
+    Import.ImportSHP->RequireLayout();
+  } catch (...) {
+    Release();
+    throw;
+  }
+  RefillList();
+  const QString howTo = QStringLiteral(": a left click picks the first frame, a right click the last");
+  Image1->setToolTip(FromPath(shpFileName.filename()) + howTo);
+  Image2->setToolTip(FromPath(targetFileName.filename()) + howTo);
+  // Both strips start afresh; their cells are drawn as they come into view.
+  DrawShpStrip();
+  const TKQF &sprite = *Import.ImportSprite;
+  Image2->Reset(sprite.FrameCount(), sprite.Width, sprite.Height);
+  FitStripBox(ScrollBox1, Image1);
+  FitStripBox(ScrollBox2, Image2);
+  ScrollBox1->horizontalScrollBar()->setValue(0);
+  ScrollBox2->horizontalScrollBar()->setValue(0);
+  UpdateFrameLabels();
+  if (!Import.ImportFileProblem.empty())
+    Prompts().Ask(this, QString::fromLatin1(MessageTitle),
+                  QString::fromStdString(Import.ImportFileProblem) +
+                      QStringLiteral("\n\nThe mapping list starts empty; Ok replaces that file with the "
+                                     "list made here."),
+                  TUserPrompts::TIcon::Warning, {TUserPrompts::TButton::Ok});
+}
+
+void TFrmSHPImport::Release() {
+  Import.Reset();
+  ListBox->clear();
+  DeleteButton->setEnabled(false);
+  Image1->Reset(0, 0, 0);
+  Image2->Reset(0, 0, 0);
+  Image1->setToolTip({});
+  Image2->setToolTip({});
+  UpdateFrameLabels();
+}
+
+QImage TFrmSHPImport::ShpPicture(int frame) {
+  if (!Import.ImportSHP || frame >= Import.ShpFrameCount())
+    return {};
+  return ToQImage(ShpFrameImage(*Import.ImportSHP, frame));
+}
+
+QImage TFrmSHPImport::SpritePicture(int frame) {
+  TKQF *sprite = Import.ImportSprite.get();
+  if (sprite == nullptr || frame >= sprite->FrameCount())
+    return {};
+  Image picture;
+  sprite->LayerToPNG(sprite->GetFrame(frame), picture, 0);
+  return ToQImage(picture);
+}
+
+void TFrmSHPImport::DrawShpStrip() {
+  if (!Import.ImportSHP) {
+    Image1->Reset(0, 0, 0);
+    return;
+  }
+  Image1->Reset(Import.ShpFrameCount(), Import.ImportSHP->Width, Import.ImportSHP->Height);
+}
+
+void TFrmSHPImport::DrawSpriteFrames(int count, int first) {
+  Image2->Invalidate(first, count);
+}
+
+void TFrmSHPImport::UpdateFrameLabels() {
+  StartFrameLabel->setText(QString::number(Import.SourceStart));
+  CountLabel->setText(QString::number(Import.SourceCount));
+  DestFrameLabel->setText(QString::number(Import.DestStart));
+  Count2Label->setText(QString::number(Import.DestCount));
+}
+
+void TFrmSHPImport::RefillList() {
+  ListBox->clear();
+  for (const std::string &line : Import.Lines)
+    ListBox->addItem(QString::fromStdString(line));
+  DeleteButton->setEnabled(false);
+}
+
+void TFrmSHPImport::Image1MouseUp(Qt::MouseButton button, int x) {
+  Import.ClickShpStrip(x, button == Qt::LeftButton);
+  UpdateFrameLabels();
+}
+
+void TFrmSHPImport::Image2MouseUp(Qt::MouseButton button, int x) {
+  Import.ClickSpriteStrip(x, button == Qt::LeftButton);
+  UpdateFrameLabels();
+}
+
+void TFrmSHPImport::PngSpeedButton1Click() {
+  RunAction([this] {
+    Import.AddMapping();
+    ListBox->addItem(QString::fromStdString(Import.Lines.back()));
+    DrawSpriteFrames(Import.DestCount, Import.DestStart);
+  });
+}
+
+void TFrmSHPImport::ListBoxClick() {
+  const int row = ListBox->currentRow();
+  DeleteButton->setEnabled(!ListBox->selectedItems().isEmpty() && row >= 0 && row < ListBox->count());
+}
+
+void TFrmSHPImport::DeleteButtonClick() {
+  const int row = ListBox->currentRow();
+  if (!DeleteButton->isEnabled() || row < 0 || row >= static_cast<int>(Import.Lines.size()))
+    return;
+  RunAction([this, row] {
+    const TSHPMapping mapping = ParseMapping(Import.Lines[static_cast<size_t>(row)]);
+    Import.DeleteMapping(row);
+    std::unique_ptr<QListWidgetItem>(ListBox->takeItem(row)).reset();
+    ListBox->clearSelection();
+    ListBox->setCurrentRow(-1);
+    DeleteButton->setEnabled(false);
+    DrawSpriteFrames(mapping.DestCount, mapping.DestStart);
+  });
+}
+
+void TFrmSHPImport::PngSpeedButton2Click() {
+  RunAction([this] {
+    if (!Import.ImportSprite)
+      return;
+    const QString start = FromPath(Import.ShpFileName.parent_path());
+    const QString chosen = Prompts().ChooseOpenFile(this, QStringLiteral("Load Mappings"), start,
+                                                    QString::fromLatin1(MappingFileFilter), nullptr);
+    if (chosen.isEmpty())
+      return;
+    Import.LoadMappings(ToPath(chosen));
+    RefillList();
+    DrawSpriteFrames(Import.SpriteFrameCount(), 0);
+  });
+}
+
+void TFrmSHPImport::Button2Click() {
+  RunAction([this] {
+    {
+      TBusyCursor busy;
+      Import.Save(HasShadowsCheck->isChecked());
+    }
+    Accepted = true;
+    accept();
+  });
+}
+
+void TFrmSHPImport::Button1Click() {
+  reject();
+}
+
+void TFrmSHPImport::showEvent(QShowEvent *event) {
+  Accepted = false;
+  QDialog::showEvent(event);
+}
+
+} // namespace kq
