@@ -480,6 +480,47 @@ TEST(ShpImportDialog, EachPreparationErrorIsOneMessageAndNoDialog) {
   }
 }
 
+TEST(ShpImportDialog, AFrameThatCannotBeDrawnStaysEmptyAndCannotBeMapped) {
+  ImportFiles files;
+  // A Red Alert 2 building of 8 frames: its fourth frame needs isosno.pal, which is
+  // not there.
+  std::vector<kqtest::TSFrame> building;
+  for (int k = 0; k < 8; ++k)
+    building.push_back({0, 0, 6, 12, 0, true, kqtest::Bytes(6 * 12, static_cast<uint8_t>(60 + k))});
+  kqtest::WriteAll(files.dir / "iso.shp", kqtest::MakeTS(6, 12, building));
+  Dialog d(files.dir / "iso.shp", files.target(), files.palette());
+  ASSERT_TRUE(d.prompts->texts.empty());
+  const QImage strip = Whole(d.form.Image1);
+  const auto picture = [&](int frame) { return strip.copy(frame * ShpCell + 2, 0, 6, 12); };
+  QImage silver(6, 12, QImage::Format_ARGB32);
+  silver.fill(TFrameStrip::Silver);
+  EXPECT_EQ(picture(3), silver);
+  EXPECT_NE(picture(2), silver);
+  EXPECT_NE(picture(4), silver);
+
+  const QImage sprite = Whole(d.form.Image2);
+  d.Add(3, 3, 0, 0);
+  ASSERT_EQ(d.prompts->texts.size(), 1u);
+  EXPECT_TRUE(d.prompts->texts[0].contains(FromPath(files.palette() / "RA2" / "isosno.pal")))
+      << d.prompts->texts[0].toStdString();
+  EXPECT_TRUE(d.List().isEmpty());
+  EXPECT_EQ(Whole(d.form.Image2), sprite);
+}
+
+TEST(ShpImportDialog, AnShpOnAnEmptyCanvasGivesOneEmptyCell) {
+  ImportFiles files;
+  kqtest::WriteAll(files.shp(), kqtest::MakeTS(0, 0, {{0, 0, 0, 0, 0, false, {}}}));
+  Dialog d(files);
+  EXPECT_EQ(d.form.Image1->size(), QSize(4, 20));
+  EXPECT_EQ(d.form.Image1->PicturesMade(), 1);
+  d.Add(0, 0, 2, 2);
+  EXPECT_EQ(d.List(), QStringList{"0,1,2,1"});
+  // The sprite frame is cleared: nothing of the empty frame is opaque.
+  const TKQFFrame &frame = d.form.Import.ImportSprite->GetFrame(2);
+  EXPECT_TRUE(std::all_of(frame.Layers[1].Alpha.begin(), frame.Layers[1].Alpha.end(),
+                          [](uint8_t a) { return a == 0; }));
+}
+
 TEST(ShpImportDialog, ALongRealShpIsDrawnAsItComesIntoView) {
   const fs::path corpus = kqtest::CorpusDir();
   if (corpus.empty())

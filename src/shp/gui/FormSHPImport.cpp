@@ -17,11 +17,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -32,6 +34,8 @@ namespace {
 constexpr int kClientWidth = 849;
 constexpr int kClientHeight = 490;
 constexpr int kButtonIconSize = 20;
+// The strips take the dialog's height before the gap below the controls gets any.
+constexpr int kStripStretch = 100;
 
 // The wait cursor while files are read or written.
 class TBusyCursor {
@@ -86,7 +90,7 @@ void TFrmSHPImport::BuildForm() {
   Image1->SetPictureSource([this](int frame) { return ShpPicture(frame); });
   Image1->OnMouseUp = [this](Qt::MouseButton button, int x) { Image1MouseUp(button, x); };
   ScrollBox1 = MakeStripBox(this, Image1);
-  outer->addWidget(ScrollBox1, 1);
+  outer->addWidget(ScrollBox1, kStripStretch);
 
   // Room the strips do not take stays between the controls and the sprite strip,
   // which keeps to the bottom.
@@ -146,7 +150,7 @@ void TFrmSHPImport::BuildForm() {
   Image2->SetPictureSource([this](int frame) { return SpritePicture(frame); });
   Image2->OnMouseUp = [this](Qt::MouseButton button, int x) { Image2MouseUp(button, x); };
   ScrollBox2 = MakeStripBox(this, Image2);
-  outer->addWidget(ScrollBox2, 1);
+  outer->addWidget(ScrollBox2, kStripStretch);
 
   connect(PngSpeedButton1, &QToolButton::clicked, this, &TFrmSHPImport::PngSpeedButton1Click);
   connect(DeleteButton, &QToolButton::clicked, this, &TFrmSHPImport::DeleteButtonClick);
@@ -196,6 +200,15 @@ void TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
   Image2->Reset(sprite.FrameCount(), sprite.Width, sprite.Height);
   FitStripBox(ScrollBox1, Image1);
   FitStripBox(ScrollBox2, Image2);
+  // Tall strips get the height they need, as far as the screen allows.
+  layout()->activate();
+  const int missing = std::max(ScrollBox1->maximumHeight() - ScrollBox1->height(), 0) +
+                      std::max(ScrollBox2->maximumHeight() - ScrollBox2->height(), 0);
+  if (missing > 0) {
+    const QScreen *shownOn = screen();
+    const int room = shownOn != nullptr ? shownOn->availableGeometry().height() - 80 : height() + missing;
+    resize(width(), std::max(height(), std::min(height() + missing, room)));
+  }
   ScrollBox1->horizontalScrollBar()->setValue(0);
   ScrollBox2->horizontalScrollBar()->setValue(0);
   UpdateFrameLabels();
