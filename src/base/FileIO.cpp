@@ -168,17 +168,37 @@ void WriteFileAtomic(const fs::path &target, const void *data, size_t n) {
   writer.commit();
 }
 
+namespace {
+
+// Where the extension of the file name starts: at its last dot, also when that is the
+// name's first character (a file named ".kqf" is a .kqf file); npos when there is none.
+size_t ExtensionStart(const fs::path::string_type &name) {
+  using Char = fs::path::value_type;
+  if (name.empty() || name == fs::path::string_type(1, Char('.')) ||
+      name == fs::path::string_type(2, Char('.')))
+    return fs::path::string_type::npos;
+  return name.rfind(Char('.'));
+}
+
+} // namespace
+
 std::string LowerExtension(const fs::path &path) {
-  std::string ext = path.extension().string();
+  const fs::path::string_type name = path.filename().native();
+  const size_t dot = ExtensionStart(name);
+  if (dot == fs::path::string_type::npos)
+    return {};
+  std::string ext = fs::path(name.substr(dot)).string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext;
 }
 
 fs::path ChangeExtension(const fs::path &path, const std::string &newExt) {
-  fs::path p = path;
-  p.replace_extension(newExt);
-  return p;
+  fs::path::string_type name = path.filename().native();
+  const size_t dot = ExtensionStart(name);
+  if (dot != fs::path::string_type::npos)
+    name.resize(dot);
+  return path.parent_path() / fs::path(name + fs::path(newExt).native());
 }
 
 } // namespace kq

@@ -72,9 +72,11 @@ inline void WriteFileAtomic(const std::filesystem::path &target, const std::stri
 }
 
 // Lower-case extension including the dot ("" when there is none), as every
-// format decision of the program compares it.
+// format decision of the program compares it: everything from the last dot of the
+// file name on, also for a name that starts with it (".kqf" is a .kqf file).
 std::string LowerExtension(const std::filesystem::path &path);
-// The path with its extension replaced (newExt includes the dot).
+// The path with its extension (as LowerExtension finds it) replaced by newExt, which
+// is appended as given: ".p16" gives hero.p16, "0000.png" gives hero0000.png.
 std::filesystem::path ChangeExtension(const std::filesystem::path &path, const std::string &newExt);
 
 } // namespace kq

@@ -69,6 +69,20 @@ void RequireCompanionFile(const fs::path &file) {
   RequireExtension(file, {".kqz", ".kqx", ".kqs"}, "a companion file (.kqz, .kqx or .kqs)");
 }
 
+CLI::Validator SpriteOutputFile() {
+  return CLI::Validator(
+      [](std::string &name) -> std::string {
+        const std::string ext = kq::LowerExtension(name);
+        if (ext == ".kqf" || ext == ".kqz" || ext == ".kqx" || ext == ".kqs")
+          return {};
+        std::string message = name + " is not a sprite file name: it must end in .kqf, .kqz, .kqx or .kqs";
+        if (ext == ".png")
+          message += " (to write PNG images, use export-png)";
+        return message;
+      },
+      "a .kqf, .kqz, .kqx or .kqs file");
+}
+
 std::unique_ptr<kq::TKQF> OpenSprite(const fs::path &file) {
   RequireSpriteFile(file);
   auto doc = kq::LoadSpriteFile(file, false);

@@ -66,6 +66,9 @@ void RequireExtension(const fs::path &file, std::initializer_list<const char *> 
 void RequireSpriteFile(const fs::path &file);
 // The companion files the tools change: .kqz, .kqx, .kqs.
 void RequireCompanionFile(const fs::path &file);
+// The check of a file a command writes a sprite to: one of the four sprite
+// extensions, else a usage error naming them (a .png one points to export-png).
+CLI::Validator SpriteOutputFile();
 
 // Opens a sprite file as the editor opens it (after RequireSpriteFile). A .kqf file
 // whose magic is wrong reads as a document without frames; that is refused here.

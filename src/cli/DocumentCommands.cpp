@@ -90,17 +90,20 @@ void AddDocumentCommands(CLI::App &app, TCommandList &commands, const TGlobalOpt
     cmd->add_option("HEIGHT", o->Height, "Canvas height in pixels (1-65535)")->required();
     cmd->add_option("FRAMES", o->Frames, "Number of frames (1-65535)")->required();
     cmd->add_option("OUT", o->Out, "The file to write, normally .kqf (the extension picks the format)")
-        ->required();
+        ->required()
+        ->check(SpriteOutputFile());
     commands.Add(cmd, [o] { RunNew(*o); });
   }
   {
     auto o = std::make_shared<TConvertOptions>();
     auto *cmd = app.add_subcommand("convert", "Save a sprite file in the format OUT's extension picks");
     cmd->footer("IN is opened as the editor opens it. OUT: .kqf a sprite; .kqs a shadow file (side colours\n"
-                "on, unit switches off); anything else a companion file with its .p16 palette (.kqx plain,\n"
-                ".kqz and any other extension z-buffer) made with the three switches.");
+                "on, unit switches off); .kqz (z-buffer) or .kqx (plain) a companion file with its .p16\n"
+                "palette, made with the three switches. PNG images are written by export-png.");
     cmd->add_option("IN", o->In, "A .kqf, .kqz, .kqx or .kqs file")->required();
-    cmd->add_option("OUT", o->Out, "The file to write")->required();
+    cmd->add_option("OUT", o->Out, "The file to write (.kqf, .kqz, .kqx or .kqs)")
+        ->required()
+        ->check(SpriteOutputFile());
     AddSaveSwitches(cmd, o->Save);
     commands.Add(cmd, [o] { RunConvert(*o); });
   }
@@ -120,7 +123,9 @@ void AddDocumentCommands(CLI::App &app, TCommandList &commands, const TGlobalOpt
                 "first missing number; the frame size is FIRST's. OUT's extension picks the format as\n"
                 "for convert.");
     cmd->add_option("FIRST", o->First, "A file of the series, normally B0000.png")->required();
-    cmd->add_option("OUT", o->Out, "The file to write")->required();
+    cmd->add_option("OUT", o->Out, "The file to write (.kqf, .kqz, .kqx or .kqs)")
+        ->required()
+        ->check(SpriteOutputFile());
     AddSaveSwitches(cmd, o->Save);
     commands.Add(cmd, [o, &global] { RunImport(*o, global); });
   }

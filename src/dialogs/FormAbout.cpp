@@ -1,9 +1,127 @@
 #include "dialogs/FormAbout.h"
 
+#include "mainwindow/Icons.h"
+#include "mainwindow/ImageView.h"
+#include "mainwindow/QtChild.h"
+
+#include <QDesktopServices>
+#include <QFont>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPushButton>
+
+#include <algorithm>
+
 namespace kq {
+
+namespace {
+
+constexpr int kClientWidth = 447;
+constexpr int kClientHeight = 216;
+constexpr int kPictureSide = 160;
+
+struct TCredit {
+  const char *Name;
+  const char *Address;
+};
+
+// The libraries the program is built on, in the order they are shown.
+constexpr TCredit kCredits[] = {
+    {"Qt", "https://www.qt.io/"},
+    {"libpng", "http://www.libpng.org/pub/png/libpng.html"},
+    {"zlib", "https://zlib.net/"},
+    {"CLI11", "https://github.com/CLIUtils/CLI11"},
+    {"nlohmann/json", "https://github.com/nlohmann/json"},
+};
+
+} // namespace
 
 TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" About"));
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  OpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+
+  Image1 = MakeChild<TImageView>(this);
+  Image1->setGeometry(8, 8, kPictureSide, kPictureSide);
+  Image1->SetPicture(KQPixmap("app", kPictureSide).toImage());
+
+  const int left = 8 + kPictureSide + 16;
+  const int width = kClientWidth - left - 8;
+  Label1 = MakeChild<QLabel>(this, QStringLiteral("KQ Workshop"));
+  QFont big = Label1->font();
+  big.setPixelSize(24);
+  big.setBold(true);
+  Label1->setFont(big);
+  Label1->setGeometry(left, 12, width, 32);
+  VersionLabel = MakeChild<QLabel>(this, QStringLiteral("Version: "));
+  VersionLabel->setGeometry(left, 48, width, 18);
+
+  CreditsLabel = MakeChild<QLabel>(this, QStringLiteral("Built with:"));
+  CreditsLabel->setGeometry(left, 82, width, 18);
+  QFont linkFont = CreditsLabel->font();
+  linkFont.setBold(true);
+  QPalette blue = palette();
+  blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  // Two rows of links under the heading.
+  int x = left;
+  int y = 104;
+  for (const TCredit &credit : kCredits) {
+    auto *link = MakeChild<QLabel>(this, QString::fromLatin1(credit.Name));
+    link->setFont(linkFont);
+    link->setPalette(blue);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setToolTip(QString::fromLatin1(credit.Address));
+    link->adjustSize();
+    if (x + link->width() > kClientWidth - 8) {
+      x = left;
+      y += 22;
+    }
+    link->move(x, y);
+    x += link->width() + 14;
+    link->installEventFilter(this);
+    LinkLabels.push_back(link);
+  }
+
+  OkButton = MakeChild<QPushButton>(this, QStringLiteral("Ok"));
+  OkButton->resize(75, 25);
+  OkButton->move(0, kClientHeight - 8 - OkButton->height());
+  OkButton->setDefault(true);
+  connect(OkButton, &QPushButton::clicked, this, &TFrmAbout::OkButtonClick);
+  FormCreate();
+}
+
+void TFrmAbout::FormCreate() {
+  VersionLabel->setText(QStringLiteral("Version: ") + QString::fromLatin1(Version));
+  OkButton->move(width() / 2 - OkButton->width() / 2, OkButton->y());
+}
+
+void TFrmAbout::Label5Click(const QLabel *label) {
+  if (label != nullptr && OpenUrl)
+    OpenUrl(QUrl(label->toolTip()));
+}
+
+void TFrmAbout::OkButtonClick() {
+  Accepted = true;
+  accept();
+}
+
+void TFrmAbout::showEvent(QShowEvent *event) {
+  Accepted = false;
+  QDialog::showEvent(event);
+}
+
+bool TFrmAbout::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    const auto *label = qobject_cast<QLabel *>(watched);
+    if (std::find(LinkLabels.begin(), LinkLabels.end(), label) != LinkLabels.end()) {
+      Label5Click(label);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 } // namespace kq

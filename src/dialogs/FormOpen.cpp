@@ -2,6 +2,7 @@
 
 #include "base/AppPaths.h"
 #include "base/Error.h"
+#include "base/FileIO.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
 #include "editor/core/CheckerUnit.h"
@@ -235,7 +236,7 @@ TFrmOpen::TFrmOpen(QWidget *parent, fs::path iniPath) : QDialog(parent), iniPath
 TFrmOpen::~TFrmOpen() = default;
 
 bool TFrmOpen::IsSpriteFile(const QString &name) {
-  const QString ext = FromPath(ToPath(name).extension()).toLower();
+  const QString ext = QString::fromStdString(LowerExtension(ToPath(name)));
   return ext == QLatin1String(".kqf") || ext == QLatin1String(".kqz") || ext == QLatin1String(".kqs") ||
          ext == QLatin1String(".kqx");
 }
@@ -465,7 +466,7 @@ void TFrmOpen::OpenSelected() {
     return;
   const QString caption = selected.front()->text();
   const fs::path target = current_ / ToPath(caption);
-  if (caption != QLatin1String("..") && ToPath(caption).has_extension() && !IsDirectory(target)) {
+  if (caption != QLatin1String("..") && !LowerExtension(ToPath(caption)).empty() && !IsDirectory(target)) {
     if (OkButton->isEnabled()) {
       Accepted = true;
       accept();

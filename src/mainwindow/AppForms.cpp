@@ -1,14 +1,14 @@
 #include "mainwindow/AppForms.h"
 
 #include "dialogs/FormAbout.h"
-#include "dialogs/FormChangeOffset.h"
 #include "dialogs/FormNew.h"
 #include "dialogs/FormOpen.h"
 #include "dialogs/FormSaveOptions.h"
-#include "dialogs/FormZBufferChange.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/UserPrompts.h"
 #include "shp/gui/FormSHPImport.h"
+#include "tools/gui/FormChangeOffset.h"
+#include "tools/gui/FormZBufferChange.h"
 
 namespace kq {
 
@@ -25,6 +25,8 @@ TAppForms::TAppForms()
   Open->ReportError = [main](const QString &text) {
     main->Prompts().ShowError(main, main->ApplicationTitle, text);
   };
+  ChangeOffset->ReportError = Open->ReportError;
+  ZBufferChange->ReportError = Open->ReportError;
 }
 
 TAppForms::~TAppForms() {

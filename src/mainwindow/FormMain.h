@@ -52,8 +52,9 @@ class TVerticalToolBar;
 //   FormMainTools.cpp      drawing tools and canvas mouse input
 //   FormMainUndo.cpp       undo and redo
 //   FormMainSelection.cpp  selection and clipboard
-//   FormMainExtraData.cpp  extra data points
-//   FormMainDialogs.cpp    PNG series and the Tools and Help menus
+//   FormMainExtraData.cpp  extra data points and Copy Extra Data
+//   FormMainPngSeries.cpp  import from and export to PNG series
+//   FormMainDialogs.cpp    the Tools and Help menus
 class TFrmMain : public QMainWindow {
   Q_OBJECT
 public:
@@ -258,11 +259,24 @@ public:
   // ---- Extra data (FormMainExtraData.cpp) ------------------------------------------
   void EDPButtonClick();
   void RefillExtraDataList();
+  // The selected line of ExtraDataList; -1 for none.
+  int SelectedExtraDataRow() const;
+  // Also run on every key press in the list.
+  void ExtraDataListClick();
+  void EDAddButtonClick();
+  void EDEditButtonClick();
+  void EDDeleteButtonClick();
   void CopyExtraData1Click();
 
-  // ---- PNG series, tools and help (FormMainDialogs.cpp) ----------------------------
+  // ---- PNG series (FormMainPngSeries.cpp) ------------------------------------------
   void FromPNGs1Click();
   void AsPNG1Click();
+  // The folder the PNG choosers start in once one was used.
+  QString PngDialogDir;
+
+  // ---- Tools and help (FormMainDialogs.cpp) ----------------------------------------
+  // The OpenDialogKQs filter of Change Offset and Copy Extra Data.
+  static constexpr const char *CompanionFilesFilter = "All Files (*.kqz *.kqx *.kqs)";
   void ChangeOffset1Click();
   void MassZBufferChange1Click();
   void SHPImport1Click();

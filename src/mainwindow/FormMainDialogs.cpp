@@ -1,27 +1,36 @@
-// PNG series import and export, and the Tools and Help menus, which open the other
-// forms of the program.
+// The Tools and Help menus, which open the other forms of the program.
 #include "dialogs/FormAbout.h"
-#include "dialogs/FormChangeOffset.h"
-#include "dialogs/FormZBufferChange.h"
 #include "mainwindow/AppForms.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/UserPrompts.h"
 #include "shp/gui/FormSHPImport.h"
+#include "tools/gui/FormChangeOffset.h"
+#include "tools/gui/FormZBufferChange.h"
 
 namespace kq {
 
-void TFrmMain::FromPNGs1Click() {}
-
-void TFrmMain::AsPNG1Click() {}
-
 void TFrmMain::ChangeOffset1Click() {
-  if (Forms != nullptr)
-    Prompts().RunDialog(*Forms->ChangeOffset);
+  if (Forms == nullptr)
+    return;
+  OpenDialogKQs.Filter = QString::fromLatin1(CompanionFilesFilter);
+  const QString name = OpenDialogKQs.Execute(Prompts(), this, QStringLiteral("Change Offset"));
+  if (name.isEmpty())
+    return;
+  TFrmChangeOffset &dialog = *Forms->ChangeOffset;
+  dialog.OpenOffsetFile(ToPath(name)); // an error ends the command with its message
+  Prompts().RunDialog(dialog);
 }
 
 void TFrmMain::MassZBufferChange1Click() {
-  if (Forms != nullptr)
-    Prompts().RunDialog(*Forms->ZBufferChange);
+  if (Forms == nullptr)
+    return;
+  OpenDialogKQs.Filter = QStringLiteral("*.kqz (*.kqz)");
+  const QString name = OpenDialogKQs.Execute(Prompts(), this, QStringLiteral("Mass ZBuffer Change"));
+  if (name.isEmpty())
+    return;
+  TFrmZBufferChange &dialog = *Forms->ZBufferChange;
+  dialog.OpenZFile(ToPath(name));
+  Prompts().RunDialog(dialog);
 }
 
 void TFrmMain::SHPImport1Click() {

@@ -254,7 +254,7 @@ bool TFrmMain::RunSaveAsDialog() {
   if (chosen.isEmpty())
     return false;
   // A name typed without extension is a sprite file.
-  if (ToPath(chosen).extension().empty())
+  if (LowerExtension(ToPath(chosen)).empty())
     chosen += QStringLiteral(".") + QString::fromLatin1(SaveDialogDefaultExt);
   SaveDialogFileName = chosen;
   SaveDialogInitialDir = FromPath(ToPath(chosen).parent_path());

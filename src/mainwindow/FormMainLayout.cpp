@@ -3,6 +3,7 @@
 // fills them.
 #include "editor/gui/EdLayers.h"
 #include "mainwindow/CanvasWidget.h"
+#include "mainwindow/DigitKeyFilter.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/Icons.h"
 #include "mainwindow/ImageView.h"
@@ -398,6 +399,15 @@ void TFrmMain::BuildExtraDataPanel(QWidget *parent) {
   EDDeleteButton->setGeometry(160, 60, 26, 26);
   EDDeleteButton->setEnabled(false);
   ExtraDataPanel->hide();
+  for (QLineEdit *edit : {EDX, EDY, EDZ})
+    TDigitKeyFilter::Install(edit);
+  connect(ExtraDataList, &QListWidget::itemClicked, this,
+          [this] { RunCommand([this] { ExtraDataListClick(); }); });
+  connect(ExtraDataList, &QListWidget::itemSelectionChanged, this,
+          [this] { RunCommand([this] { ExtraDataListClick(); }); });
+  ConnectButton(EDAddButton, &TFrmMain::EDAddButtonClick);
+  ConnectButton(EDEditButton, &TFrmMain::EDEditButtonClick);
+  ConnectButton(EDDeleteButton, &TFrmMain::EDDeleteButtonClick);
 }
 
 void TFrmMain::BuildEditTypePanel(QWidget *parent) {

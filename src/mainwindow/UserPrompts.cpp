@@ -1,8 +1,18 @@
 #include "mainwindow/UserPrompts.h"
 
+#include "editor/core/CheckerUnit.h"
+#include "mainwindow/ImageView.h"
+#include "mainwindow/QtChild.h"
+
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QVBoxLayout>
 
 namespace kq {
 
@@ -56,7 +66,94 @@ QString RunFileDialog(QFileDialog &dialog, const QString &filter, int *filterInd
   return dialog.selectedFiles().constFirst();
 }
 
+// Feedback that shows nothing and never stops the work.
+class TSilentProgress : public TProgressFeedback {
+public:
+  bool Step(int, int) override { return true; }
+};
+
+class TDialogProgress : public TProgressFeedback {
+public:
+  TDialogProgress(QWidget *parent, const QString &title, const QString &text, int total)
+      : dialog_(text, QStringLiteral("Cancel"), 0, std::max(total, 1), parent), text_(text) {
+    dialog_.setWindowTitle(title);
+    dialog_.setWindowModality(Qt::WindowModal);
+    dialog_.setMinimumDuration(400);
+    dialog_.setAutoReset(false);
+    dialog_.setValue(0);
+  }
+  bool Step(int done, int total) override {
+    dialog_.setMaximum(std::max(total, 1));
+    dialog_.setLabelText(text_ + QStringLiteral("\nframe %1 of %2").arg(done).arg(total));
+    dialog_.setValue(done); // processes events: the window repaints, Cancel is heard
+    return !dialog_.wasCanceled();
+  }
+
+private:
+  QProgressDialog dialog_;
+  QString text_;
+};
+
+constexpr int kPreviewSide = 160;
+// Pictures larger than this are not read for the preview.
+constexpr qint64 kMaxPreviewPixels = qint64{1} << 24;
+
+// The picture under the chooser's cursor, fitted into the preview over a checkerboard
+// (small sprite frames enlarged by whole steps, so their pixels stay square).
+void ShowPicturePreview(QLabel *picture, QLabel *caption, const QString &path) {
+  QImage shown = ToQImage(TileToSize(Checker8(), kPreviewSide, kPreviewSide));
+  QImageReader reader(path);
+  const QSize size = reader.size();
+  QString text;
+  if (!path.isEmpty() && size.isValid() && qint64{size.width()} * size.height() <= kMaxPreviewPixels) {
+    const QImage image = reader.read();
+    if (!image.isNull()) {
+      QSize fitted = image.size();
+      if (fitted.width() > kPreviewSide || fitted.height() > kPreviewSide)
+        fitted.scale(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio);
+      else
+        fitted *= std::max(1, std::min(kPreviewSide / fitted.width(), kPreviewSide / fitted.height()));
+      QPainter painter(&shown);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, fitted.width() < image.width());
+      painter.drawImage(
+          QRect(QPoint((kPreviewSide - fitted.width()) / 2, (kPreviewSide - fitted.height()) / 2), fitted),
+          image);
+      text = QStringLiteral("%1 x %2").arg(image.width()).arg(image.height());
+    }
+  }
+  picture->setPixmap(QPixmap::fromImage(shown));
+  caption->setText(text);
+}
+
+// Adds the picture preview beside the list of a (non-native) file dialog.
+void AddPicturePreview(QFileDialog &dialog) {
+  auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+  if (grid == nullptr)
+    return;
+  auto *box = MakeChild<QWidget>(&dialog);
+  auto *column = MakeChild<QVBoxLayout>(box);
+  column->setContentsMargins(4, 0, 0, 0);
+  auto *picture = MakeChild<QLabel>(box);
+  picture->setFixedSize(kPreviewSide + 4, kPreviewSide + 4);
+  picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  picture->setAlignment(Qt::AlignCenter);
+  auto *caption = MakeChild<QLabel>(box);
+  caption->setAlignment(Qt::AlignCenter);
+  column->addWidget(picture);
+  column->addWidget(caption);
+  column->addStretch(1);
+  grid->addWidget(box, 1, grid->columnCount());
+  ShowPicturePreview(picture, caption, QString());
+  QObject::connect(&dialog, &QFileDialog::currentChanged, box,
+                   [picture, caption](const QString &path) { ShowPicturePreview(picture, caption, path); });
+}
+
 } // namespace
+
+std::unique_ptr<TProgressFeedback> TUserPrompts::BeginProgress(QWidget *, const QString &, const QString &,
+                                                               int) {
+  return std::make_unique<TSilentProgress>();
+}
 
 TUserPrompts::TButton TQtPrompts::Ask(QWidget *parent, const QString &title, const QString &text, TIcon icon,
                                       const std::vector<TButton> &buttons) {
@@ -89,6 +186,32 @@ QString TQtPrompts::ChooseSaveFile(QWidget *parent, const QString &caption, cons
 
 bool TQtPrompts::RunDialog(QDialog &dialog) {
   return dialog.exec() == QDialog::Accepted;
+}
+
+QString TQtPrompts::ChooseOpenPicture(QWidget *parent, const QString &caption, const QString &startPath,
+                                      const QString &filter) {
+  QFileDialog dialog(parent, caption, startPath);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  AddPicturePreview(dialog);
+  return RunFileDialog(dialog, filter, nullptr);
+}
+
+QString TQtPrompts::ChooseSavePicture(QWidget *parent, const QString &caption, const QString &startPath,
+                                      const QString &filter) {
+  QFileDialog dialog(parent, caption, startPath);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  AddPicturePreview(dialog);
+  return RunFileDialog(dialog, filter, nullptr);
+}
+
+std::unique_ptr<TProgressFeedback> TQtPrompts::BeginProgress(QWidget *parent, const QString &title,
+                                                             const QString &text, int total) {
+  return std::make_unique<TDialogProgress>(parent, title, text, total);
 }
 
 } // namespace kq

@@ -2,12 +2,21 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class QDialog;
 class QWidget;
 
 namespace kq {
+
+// Feedback on long work: how far it got, and whether the user asked to stop.
+class TProgressFeedback {
+public:
+  virtual ~TProgressFeedback() = default;
+  // done of total steps are finished; false when the user asked to stop.
+  virtual bool Step(int done, int total) = 0;
+};
 
 // Every modal question, message and file chooser of the main window goes through
 // this seam, so that tests answer them without a real modal loop.
@@ -32,6 +41,20 @@ public:
                                  const QString &filter, const QString &defaultSuffix, int *filterIndex) = 0;
   // Shows a dialog modally; true when it was accepted.
   virtual bool RunDialog(QDialog &dialog) = 0;
+  // Choosers of PNG pictures with a preview of the picture under the cursor. Saving
+  // neither asks before overwriting nor appends an extension: the caller decides.
+  virtual QString ChooseOpenPicture(QWidget *parent, const QString &caption, const QString &startPath,
+                                    const QString &filter) {
+    return ChooseOpenFile(parent, caption, startPath, filter, nullptr);
+  }
+  virtual QString ChooseSavePicture(QWidget *parent, const QString &caption, const QString &startPath,
+                                    const QString &filter) {
+    return ChooseSaveFile(parent, caption, startPath, filter, QString(), nullptr);
+  }
+  // Starts the feedback for work of total frames described by text; it ends when the
+  // object goes. The base shows nothing and never stops the work.
+  virtual std::unique_ptr<TProgressFeedback> BeginProgress(QWidget *parent, const QString &title,
+                                                           const QString &text, int total);
 
   // A plain message with an Ok button.
   void ShowMessage(QWidget *parent, const QString &title, const QString &text) {
@@ -52,6 +75,14 @@ public:
   QString ChooseSaveFile(QWidget *parent, const QString &caption, const QString &startPath,
                          const QString &filter, const QString &defaultSuffix, int *filterIndex) override;
   bool RunDialog(QDialog &dialog) override;
+  QString ChooseOpenPicture(QWidget *parent, const QString &caption, const QString &startPath,
+                            const QString &filter) override;
+  QString ChooseSavePicture(QWidget *parent, const QString &caption, const QString &startPath,
+                            const QString &filter) override;
+  // A window-modal progress dialog with a Cancel button, shown once the work takes a
+  // moment; the window repaints while it runs.
+  std::unique_ptr<TProgressFeedback> BeginProgress(QWidget *parent, const QString &title, const QString &text,
+                                                   int total) override;
 };
 
 } // namespace kq

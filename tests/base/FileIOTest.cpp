@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace kq;
 namespace fs = std::filesystem;
 
@@ -55,4 +58,17 @@ TEST(FileIO, ExtensionsCompareInSmallLetters) {
   EXPECT_EQ(LowerExtension("hero.kqf.bak"), ".bak");
   EXPECT_EQ(LowerExtension("hero"), "");
   EXPECT_EQ(ChangeExtension("dir/hero.kqz", ".p16"), fs::path("dir/hero.p16"));
+}
+
+TEST(FileIO, TheExtensionIsEverythingFromTheLastDotOfTheName) {
+  const std::vector<std::pair<fs::path, std::string>> cases = {
+      {".kqf", ".kqf"}, {"dir/.KQZ", ".kqz"}, {"dir.kqf/hero", ""}, {"hero.", "."},          {"dir/..", ""},
+      {"dir/.", ""},    {"dir/", ""},         {"a.b.c", ".c"},      {"/x/.hero.kqs", ".kqs"}};
+  for (const auto &[path, ext] : cases)
+    EXPECT_EQ(LowerExtension(path), ext) << path;
+  EXPECT_EQ(ChangeExtension("dir/.kqz", ".p16"), fs::path("dir/.p16"));
+  EXPECT_EQ(ChangeExtension("hero.kqz", ".p16"), fs::path("hero.p16"));
+  EXPECT_EQ(ChangeExtension("dir/tank.kqf", "0000.png"), fs::path("dir/tank0000.png"));
+  EXPECT_EQ(ChangeExtension("dir/Untitled", "0000.png"), fs::path("dir/Untitled0000.png"));
+  EXPECT_EQ(ChangeExtension("dir.x/hero", ".p16"), fs::path("dir.x/hero.p16"));
 }

@@ -24,6 +24,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #ifndef _WIN32
@@ -156,6 +157,7 @@ const fs::path &Pristine() {
     const fs::path d = dir.path();
     auto sprite = SampleSprite(3);
     sprite->SaveToFile(d / "sprite.kqf");
+    sprite->SaveToFile(d / ".kqf"); // a name that is all extension
     kq::SaveCompanionFile(*SampleSprite(3), d / "hero.kqz", true, false, false);
     kq::SaveCompanionFile(*SampleSprite(3), d / "hero.kqx", true, false, false);
     kq::SaveCompanionFile(*SampleSprite(3), d / "hero.kqs", true, false, false);
@@ -356,14 +358,22 @@ std::vector<Case> Cases() {
                  EXPECT_EQ(WithPalette(d / "out.kqs"), CompanionBytes(s, "c.kqs", true, false, false));
                  EXPECT_FALSE(fs::exists(d / "out.p16"));
                }});
-  c.push_back({"convert to another extension writes a z-buffer companion file",
-               {"convert", "{d}/sprite.kqf", "{d}/out.dat"},
+  c.push_back({"files named just by their extension are sprite files",
+               {"convert", "{d}/.kqf", "{d}/.kqz"},
                0,
                "",
                "",
                [](const fs::path &d, const fs::path &, const Result &) {
-                 EXPECT_EQ(LoadChannel(d / "out.dat").ChannelType, 'Z');
-                 EXPECT_TRUE(fs::exists(d / "out.p16"));
+                 EXPECT_EQ(LoadChannel(d / ".kqz").FrameCount(), 3);
+                 EXPECT_TRUE(fs::exists(d / ".p16"));
+               }});
+  c.push_back({"export-png of a sprite named .kqf",
+               {"export-png", "{d}/.kqf", "{d}/dot/x0000.png"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &) {
+                 EXPECT_EQ(Snapshot(d / "dot").size(), 9u);
                }});
   c.push_back({"convert .kqz to .kqf opens it as the editor does",
                {"convert", "{d}/hero.kqz", "{d}/back.KQF"},
@@ -658,6 +668,19 @@ std::vector<Case> Cases() {
   c.push_back({"unknown command", {"frobnicate"}, 2, "", "", nullptr});
   c.push_back({"missing argument", {"offset", "{d}/hero.kqz", "1"}, 2, "", "", nullptr});
   c.push_back({"a size that is no number", {"new", "wide", "10", "1", "{d}/out.kqf"}, 2, "", "", nullptr});
+  for (const auto &[command, out, hint] :
+       {std::tuple{"convert", "{d}/out.bmp", ".kqf, .kqz, .kqx or .kqs"},
+        std::tuple{"convert", "{d}/out.png", "export-png"},
+        std::tuple{"convert", "{d}/out", ".kqf, .kqz, .kqx or .kqs"},
+        std::tuple{"import-png", "{d}/out.PNG", "export-png"}, std::tuple{"new", "{d}/out.dat", ".kqs"}}) {
+    std::vector<std::string> args = {command};
+    if (std::string(command) == "new")
+      args.insert(args.end(), {"10", "10", "1"});
+    else
+      args.push_back(std::string(command) == "convert" ? "{d}/sprite.kqf" : "{d}/s0000.png");
+    args.push_back(out);
+    c.push_back({std::string(command) + " to " + out + " is a usage error", args, 2, "", hint, nullptr});
+  }
   c.push_back({"a switch value outside on/off",
                {"convert", "{d}/sprite.kqf", "{d}/out.kqz", "--side-colours", "maybe"},
                2,

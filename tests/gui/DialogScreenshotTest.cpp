@@ -1,7 +1,8 @@
-// Pictures of the open, save options and New dialogs on sprites drawn here. The test
+// Pictures of the open, save options, New, tool and about dialogs on sprites drawn here. The test
 // checks what the dialogs show; with KQ_SCREENSHOT_DIR set it also saves them (run
 // under xvfb-run with QT_QPA_PLATFORM=xcb for the real look).
 #include "colour/Palette16.h"
+#include "dialogs/FormAbout.h"
 #include "dialogs/FormNew.h"
 #include "dialogs/FormOpen.h"
 #include "dialogs/FormSaveOptions.h"
@@ -9,9 +10,12 @@
 #include "document/SaveByExtension.h"
 #include "mainwindow/ImageView.h"
 #include "support/TestSupport.h"
+#include "tools/gui/FormChangeOffset.h"
+#include "tools/gui/FormZBufferChange.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSettings>
 
@@ -123,5 +127,69 @@ TEST(DialogScreenshots, NewDialog) {
   d.open();
   Settle();
   Save(d, "new-dialog.png");
+  d.reject();
+}
+
+namespace {
+
+// The ball with depths: high in the middle, falling off to its rim.
+std::unique_ptr<TKQF> DeepBall(uint16_t size, int frames) {
+  auto doc = Ball(size, frames, 2.2);
+  const double c = (size - 1) / 2.0;
+  for (int n = 0; n < frames; ++n) {
+    TKQFFrame &f = doc->GetFrame(n);
+    f.ZBuffer.assign(doc->PlaneSize(), 0);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const auto i = static_cast<size_t>(y * size + x);
+        const double d = std::hypot(x - c, y - c) / (size * 0.42);
+        if (f.Layers[1].Alpha[i] != 0)
+          f.ZBuffer[i] = static_cast<uint8_t>(
+              std::clamp(30 + 90 * (1 - d * d) + 10 * std::sin(n + x * 0.2), 1.0, 255.0));
+      }
+  }
+  return doc;
+}
+
+} // namespace
+
+TEST(DialogScreenshots, ChangeOffsetOnACompanionFile) {
+  kqtest::TempDir dir;
+  SaveDocumentByExtension(*Ball(64, 8, 0.6), dir / "ball.kqz");
+  TFrmChangeOffset d;
+  d.OpenOffsetFile(dir / "ball.kqz");
+  d.XOff->setText(QStringLiteral("20"));
+  d.YOff->setText(QStringLiteral("-12"));
+  d.open();
+  d.TimerTimer();
+  d.TimerTimer();
+  Settle();
+  EXPECT_FALSE(d.Image1->Picture().isNull());
+  EXPECT_GT(d.Image2->Picture().width(), d.Image1->Picture().width());
+  Save(d, "change-offset.png");
+  d.reject();
+}
+
+TEST(DialogScreenshots, ZBufferChangeOnACompanionFile) {
+  kqtest::TempDir dir;
+  SaveDocumentByExtension(*DeepBall(64, 8), dir / "ball.kqz");
+  TFrmZBufferChange d;
+  d.OpenZFile(dir / "ball.kqz");
+  d.MinZ->setText(QStringLiteral("100"));
+  d.MaxZ->setText(QStringLiteral("255"));
+  d.open();
+  d.TimerTimer();
+  d.TimerTimer();
+  Settle();
+  EXPECT_FALSE(d.Image2->Picture().isNull());
+  Save(d, "zbuffer-change.png");
+  d.reject();
+}
+
+TEST(DialogScreenshots, AboutBox) {
+  TFrmAbout d;
+  d.open();
+  Settle();
+  Save(d, "about.png");
   d.reject();
 }

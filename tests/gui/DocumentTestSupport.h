@@ -13,6 +13,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace kqtest {
 
@@ -21,11 +23,15 @@ public:
   struct Shared {
     std::vector<QString> titles;
     std::vector<QString> texts;
-    std::deque<TButton> answers;     // Cancel (or the only button) once they run out
-    std::deque<QString> saveNames;   // empty string = the user cancelled
-    std::vector<QString> saveStarts; // the start path each chooser got
-    int saveFilterIndex = -1;        // what the last chooser was offered
-    std::vector<QString> dialogs;    // titles of the dialogs shown
+    std::deque<TButton> answers;   // Cancel (or the only button) once they run out
+    std::deque<QString> saveNames; // empty string = the user cancelled
+    std::deque<QString> openNames; // the open choosers' answers, likewise
+    std::vector<QString> openFilters;
+    std::vector<std::pair<int, int>> progress; // every step reported: done, total
+    int stopProgressAt = -1;                   // the step at which the user stops
+    std::vector<QString> saveStarts;           // the start path each chooser got
+    int saveFilterIndex = -1;                  // what the last chooser was offered
+    std::vector<QString> dialogs;              // titles of the dialogs shown
     std::function<void(QDialog &)> onDialog;
   };
   explicit DocumentPrompts(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
@@ -40,8 +46,26 @@ public:
     s_->answers.pop_front();
     return b;
   }
-  QString ChooseOpenFile(QWidget *, const QString &, const QString &, const QString &, int *) override {
-    return {};
+  QString ChooseOpenFile(QWidget *, const QString &, const QString &, const QString &filter, int *) override {
+    s_->openFilters.push_back(filter);
+    if (s_->openNames.empty())
+      return {};
+    QString name = s_->openNames.front();
+    s_->openNames.pop_front();
+    return name;
+  }
+  std::unique_ptr<kq::TProgressFeedback> BeginProgress(QWidget *, const QString &, const QString &,
+                                                       int) override {
+    struct Steps : kq::TProgressFeedback {
+      std::shared_ptr<Shared> s;
+      bool Step(int done, int total) override {
+        s->progress.emplace_back(done, total);
+        return done != s->stopProgressAt;
+      }
+    };
+    auto steps = std::make_unique<Steps>();
+    steps->s = s_;
+    return steps;
   }
   QString ChooseSaveFile(QWidget *, const QString &, const QString &start, const QString &, const QString &,
                          int *filterIndex) override {

@@ -1,9 +1,7 @@
 #include "dialogs/FormAbout.h"
-#include "dialogs/FormChangeOffset.h"
 #include "dialogs/FormNew.h"
 #include "dialogs/FormOpen.h"
 #include "dialogs/FormSaveOptions.h"
-#include "dialogs/FormZBufferChange.h"
 #include "editor/core/CheckerUnit.h"
 #include "gui/GuiTestSupport.h"
 #include "mainwindow/AppForms.h"
@@ -11,6 +9,8 @@
 #include "mainwindow/ImageView.h"
 #include "shp/gui/FormSHPImport.h"
 #include "support/TestSupport.h"
+#include "tools/gui/FormChangeOffset.h"
+#include "tools/gui/FormZBufferChange.h"
 
 #include <QAction>
 #include <QFrame>
@@ -334,8 +334,10 @@ TEST(MainWindow, ToolAndHelpMenusOpenTheirForms) {
   auto prompts = std::make_shared<kqtest::ScriptedPrompts::Shared>();
   forms.Main->SetPrompts(std::make_unique<kqtest::ScriptedPrompts>(prompts));
   forms.Main->About1->trigger();
+  // The two tools first ask for a file; cancelled, they show nothing.
   forms.Main->MassZBufferChange1->trigger();
-  EXPECT_EQ(prompts->dialogs, (std::vector<QString>{" About", " Change ZBuffer Min/Max"}));
+  forms.Main->ChangeOffset1->trigger();
+  EXPECT_EQ(prompts->dialogs, (std::vector<QString>{" About"}));
 }
 
 TEST(MainWindow, ToolButtonsSetTheTool) {

@@ -1,8 +1,8 @@
 #include "tools/core/OffsetTool.h"
 
 #include "base/Error.h"
+#include "base/IntegerText.h"
 #include "document/KQ_File.h"
-#include "tools/core/ToolText.h"
 
 #include <string>
 
@@ -18,7 +18,7 @@ int16_t Add16(int16_t value, int32_t amount) {
 } // namespace
 
 int32_t OffsetAmountFromText(std::string_view text) {
-  return ParseToolInteger(text).value_or(0);
+  return ParseInteger(text).value_or(0);
 }
 
 void ApplyOffsets(const TKQ_File &source, TKQ_File &modified, int32_t dx, int32_t dy) {

@@ -1,8 +1,8 @@
 #include "tools/core/ZBufferTool.h"
 
 #include "base/Error.h"
+#include "base/IntegerText.h"
 #include "document/KQ_File.h"
-#include "tools/core/ToolText.h"
 
 #include <algorithm>
 #include <string>
@@ -11,14 +11,32 @@
 namespace kq {
 
 TFileZRange MeasureZRange(const TKQ_File &file) {
+  // Measured over the box part that lies on the canvas; every other canvas pixel is a
+  // 0, so the whole canvas is never expanded (offsets can make it huge).
   TFileZRange range;
-  for (int i = 0; i < file.FrameCount(); ++i) {
-    const std::vector<uint8_t> depth = file.ExpandZBuffer(i);
-    if (depth.empty())
+  if (file.Width <= 0 || file.Height <= 0)
+    return range;
+  const int64_t canvas = int64_t{file.Width} * file.Height;
+  for (const TChannelFrame &frame : file.Frames) {
+    const int64_t left = int64_t{file.Width} / 2 + frame.X;
+    const int64_t top = int64_t{file.Height} / 2 + frame.Y;
+    const int64_t x0 = std::max<int64_t>(0, left);
+    const int64_t x1 = std::min<int64_t>(file.Width, left + frame.FrameWidth);
+    const int64_t y0 = std::max<int64_t>(0, top);
+    const int64_t y1 = std::min<int64_t>(file.Height, top + frame.FrameHeight);
+    const bool onCanvas = x0 < x1 && y0 < y1;
+    const bool depths = frame.ZValues.size() == frame.BoxSize();
+    if (!onCanvas || !depths || (x1 - x0) * (y1 - y0) < canvas)
+      range.FileMinZ = 0;
+    if (!onCanvas || !depths)
       continue;
-    const auto [lo, hi] = std::minmax_element(depth.begin(), depth.end());
-    range.FileMinZ = std::min(range.FileMinZ, *lo);
-    range.FileMaxZ = std::max(range.FileMaxZ, *hi);
+    for (int64_t y = y0; y < y1; ++y) {
+      const uint8_t *row =
+          frame.ZValues.data() + static_cast<size_t>((y - top) * frame.FrameWidth + (x0 - left));
+      const auto [lo, hi] = std::minmax_element(row, row + (x1 - x0));
+      range.FileMinZ = std::min(range.FileMinZ, *lo);
+      range.FileMaxZ = std::max(range.FileMaxZ, *hi);
+    }
   }
   return range;
 }
@@ -33,7 +51,7 @@ TNewZRange NewZRange(int64_t newMin, int64_t newMax) {
 }
 
 TNewZRange NewZRangeFromText(std::string_view minText, std::string_view maxText) {
-  return NewZRange(ParseToolInteger(minText).value_or(0), ParseToolInteger(maxText).value_or(255));
+  return NewZRange(ParseInteger(minText).value_or(0), ParseInteger(maxText).value_or(255));
 }
 
 std::array<uint8_t, 256> ZRangeTable(const TFileZRange &file, const TNewZRange &range) {

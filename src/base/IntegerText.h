@@ -6,10 +6,10 @@
 
 namespace kq {
 
-// The number typed into a tool's edit box: blanks around it are ignored, then an
-// optional sign and decimal digits that fit a signed 32-bit integer. Anything else
-// (empty text included) is no number.
-inline std::optional<int32_t> ParseToolInteger(std::string_view text) {
+// A whole number as the user types it into an edit box or as a list line holds it:
+// blanks around it are ignored, then an optional sign and decimal digits that fit a
+// signed 32-bit integer. Anything else (empty text included) is no number.
+inline std::optional<int32_t> ParseInteger(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && blank(text.front()))
     text.remove_prefix(1);

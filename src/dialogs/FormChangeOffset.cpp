@@ -1,9 +1,0 @@
-#include "dialogs/FormChangeOffset.h"
-
-namespace kq {
-
-TFrmChangeOffset::TFrmChangeOffset(QWidget *parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral(" "));
-}
-
-} // namespace kq

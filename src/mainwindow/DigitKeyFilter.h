@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+class QLineEdit;
+
+namespace kq {
+
+// Lets only digits be typed into an edit box: a typed printable character that is not
+// 0 to 9 is dropped, so no minus sign gets in. Control keys (backspace, Enter, Tab,
+// Delete, the arrows) and shortcuts such as Ctrl+V pass, so text pasted into the box
+// reaches it as it is.
+class TDigitKeyFilter : public QObject {
+  Q_OBJECT
+public:
+  explicit TDigitKeyFilter(QObject *parent = nullptr) : QObject(parent) {}
+
+  // Installs a filter owned by the edit box on it.
+  static void Install(QLineEdit *edit);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+} // namespace kq

@@ -1,0 +1,93 @@
+// Export of every frame as a numbered series of PNG images (colour, side-colour mask
+// and depth per frame) and import of a new sprite from such a series.
+#include "base/FileIO.h"
+#include "document/KQF.h"
+#include "document/PngSeries.h"
+#include "mainwindow/FormMain.h"
+#include "mainwindow/PathText.h"
+#include "mainwindow/UserPrompts.h"
+
+#include <QAction>
+#include <QToolButton>
+
+namespace kq {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *kUntitled = "Untitled";
+// Both choosers offer only the first file of a series.
+constexpr const char *kSeriesFilter = "Portable Network Graphics (*0000.png)";
+constexpr const char *kFirstOfSeries = "0000.png";
+
+// Thrown from the progress callback when the user stops the work; the series
+// functions then leave every file and the open sprite as they were.
+struct TStopped {};
+
+TSeriesProgress StopWhenAsked(TProgressFeedback &feedback) {
+  return [&feedback](int done, int total) {
+    if (!feedback.Step(done, total))
+      throw TStopped{};
+  };
+}
+
+} // namespace
+
+void TFrmMain::AsPNG1Click() {
+  if (!Ed.Document)
+    return;
+  // tank.kqf offers tank0000.png beside it.
+  fs::path offered = ChangeExtension(ToPath(QString::fromStdString(Ed.FileName())), kFirstOfSeries);
+  if (Ed.FileName() == kUntitled && !PngDialogDir.isEmpty())
+    offered = ToPath(PngDialogDir) / offered.filename();
+  QString chosen = Prompts().ChooseSavePicture(this, QStringLiteral("Export As PNGs"), FromPath(offered),
+                                               QString::fromLatin1(kSeriesFilter));
+  if (chosen.isEmpty())
+    return;
+  // A name typed without ".png" is a base: "tank" writes tank0000.png and onwards.
+  if (!chosen.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+    chosen += QString::fromLatin1(kFirstOfSeries);
+  PngDialogDir = FromPath(ToPath(chosen).parent_path());
+  const std::unique_ptr<TProgressFeedback> feedback =
+      Prompts().BeginProgress(this, ApplicationTitle, QStringLiteral("Exporting the frames as PNG images"),
+                              Ed.Document->FrameCount());
+  try {
+    ExportPngSeries(*Ed.Document, ToPath(chosen), StopWhenAsked(*feedback));
+  } catch (const TStopped &) {
+    // Nothing was written: the images replace files only once all are made.
+  }
+}
+
+void TFrmMain::FromPNGs1Click() {
+  if (CheckFileSave())
+    return;
+  const QString chosen = Prompts().ChooseOpenPicture(this, QStringLiteral("Import From PNGs"), PngDialogDir,
+                                                     QString::fromLatin1(kSeriesFilter));
+  if (chosen.isEmpty())
+    return;
+  PngDialogDir = FromPath(ToPath(chosen).parent_path());
+  // The series is read in full before the open sprite is closed, so a series that
+  // cannot be read (or a stop) leaves the open sprite as it was.
+  std::unique_ptr<TKQF> doc;
+  {
+    const std::unique_ptr<TProgressFeedback> feedback =
+        Prompts().BeginProgress(this, ApplicationTitle, QStringLiteral("Reading the PNG series"), 0);
+    try {
+      doc = ImportPngSeries(ToPath(chosen), StopWhenAsked(*feedback));
+    } catch (const TStopped &) {
+      return;
+    }
+  }
+  CloseDocument();
+  doc->FileName = kUntitled;
+  Ed.Document = std::move(doc);
+  ShowDocument();
+  // An untitled sprite, as after New: modified, and saved only through Save As.
+  SaveButton->setEnabled(false);
+  Save1->setEnabled(false);
+  Ed.Modified = true;
+  UpdateCaption();
+}
+
+} // namespace kq

@@ -1,0 +1,162 @@
+#include "tools/gui/CompanionToolForm.h"
+
+#include "mainwindow/DigitKeyFilter.h"
+#include "mainwindow/ImageView.h"
+#include "mainwindow/QtChild.h"
+#include "tools/core/ToolPreview.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace kq {
+
+namespace {
+
+// A picture of PreviewSide x PreviewSide with its content centred inside a bevel.
+TImageView *MakePreview(QWidget *parent, QHBoxLayout *row) {
+  auto *bevel = MakeChild<QFrame>(parent);
+  bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  bevel->setLineWidth(2);
+  const int side = TCompanionToolForm::PreviewSide;
+  bevel->setFixedSize(side + 4, side + 4);
+  auto *view = MakeChild<TImageView>(bevel);
+  view->setGeometry(2, 2, side, side);
+  view->SetCenter(true);
+  row->addWidget(bevel, 0, Qt::AlignTop);
+  return view;
+}
+
+} // namespace
+
+TCompanionToolForm::TCompanionToolForm(QWidget *parent, const char *caption, const char *label1,
+                                       const char *label2)
+    : QDialog(parent) {
+  setWindowTitle(QString::fromLatin1(caption));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(522, 253);
+
+  auto *row = MakeChild<QHBoxLayout>(this);
+  row->setContentsMargins(10, 10, 10, 10);
+  row->setSpacing(8);
+  Image1 = MakePreview(this, row);
+  Image2 = MakePreview(this, row);
+
+  auto *column = MakeChild<QVBoxLayout>(static_cast<QWidget *>(nullptr));
+  column->setSpacing(4);
+  row->addLayout(column, 1);
+  Label1 = MakeChild<QLabel>(this, QString::fromLatin1(label1));
+  Edit1 = MakeChild<QLineEdit>(this);
+  Label2 = MakeChild<QLabel>(this, QString::fromLatin1(label2));
+  Edit2 = MakeChild<QLineEdit>(this);
+  for (QLineEdit *edit : {Edit1, Edit2})
+    TDigitKeyFilter::Install(edit);
+  Label1->setBuddy(Edit1);
+  Label2->setBuddy(Edit2);
+  column->addWidget(Label1);
+  column->addWidget(Edit1);
+  column->addSpacing(6);
+  column->addWidget(Label2);
+  column->addWidget(Edit2);
+  column->addStretch(1);
+  Button1 = MakeChild<QPushButton>(this, QStringLiteral("Ok"));
+  Button2 = MakeChild<QPushButton>(this, QStringLiteral("Cancel"));
+  Button1->setDefault(true);
+  column->addWidget(Button1);
+  column->addWidget(Button2);
+  connect(Button1, &QPushButton::clicked, this, &TCompanionToolForm::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+  Timer = MakeChild<QTimer>(this);
+  Timer->setInterval(250);
+  connect(Timer, &QTimer::timeout, this, &TCompanionToolForm::TimerTimer);
+}
+
+TCompanionToolForm::~TCompanionToolForm() = default;
+
+void TCompanionToolForm::LoadCopies(const std::filesystem::path &fileName) {
+  fileName_ = fileName;
+  source_.reset();
+  modified_.reset();
+  auto source = std::make_unique<TKQ_File>('Z');
+  source->LoadFromFile(fileName);
+  // The second copy starts as the file is: a copy of the first read.
+  modified_ = std::make_unique<TKQ_File>(*source);
+  source_ = std::move(source);
+  previewFrame_ = 0;
+  shownFrame_ = -1;
+  Image1->SetPicture(QImage());
+  Image2->SetPicture(QImage());
+}
+
+void TCompanionToolForm::ShowFrame(int index) {
+  if (!source_ || !modified_ || index < 0 || index >= source_->FrameCount() ||
+      index >= modified_->FrameCount()) {
+    // A file without frames has nothing to show.
+    Image1->SetPicture(QImage());
+    Image2->SetPicture(QImage());
+    return;
+  }
+  // Both at one scale, so that the change shows against the unchanged picture.
+  const TKQ_File &a = *source_;
+  const TKQ_File &b = *modified_;
+  const TPreviewSize sa = PreviewSizeFor(a.Width, a.Height, b.Width, b.Height, PreviewSide);
+  const TPreviewSize sb = PreviewSizeFor(b.Width, b.Height, a.Width, a.Height, PreviewSide);
+  Image1->SetPicture(RenderFrame(a, index, sa.Width, sa.Height));
+  Image2->SetPicture(RenderFrame(b, index, sb.Width, sb.Height));
+  shownFrame_ = index;
+}
+
+void TCompanionToolForm::TimerTimer() {
+  if (!source_)
+    return;
+  ShowFrame(previewFrame_);
+  ++previewFrame_;
+  if (previewFrame_ >= source_->FrameCount())
+    previewFrame_ = 0;
+}
+
+void TCompanionToolForm::RefreshPreview() {
+  if (shownFrame_ >= 0)
+    ShowFrame(shownFrame_);
+}
+
+void TCompanionToolForm::Button1Click() {
+  if (!modified_)
+    return;
+  try {
+    modified_->SaveToFile(fileName_);
+  } catch (const std::exception &e) {
+    if (ReportError)
+      ReportError(QString::fromStdString(e.what()));
+    return;
+  }
+  Accepted = true;
+  accept();
+}
+
+void TCompanionToolForm::showEvent(QShowEvent *event) {
+  Accepted = false;
+  QDialog::showEvent(event);
+  // The first frame at once, then the timer.
+  TimerTimer();
+  Timer->start();
+}
+
+void TCompanionToolForm::done(int result) {
+  Timer->stop();
+  source_.reset();
+  modified_.reset();
+  shownFrame_ = -1;
+  Image1->SetPicture(QImage());
+  Image2->SetPicture(QImage());
+  QDialog::done(result);
+}
+
+} // namespace kq

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tools/core/ZBufferTool.h"
+#include "tools/gui/CompanionToolForm.h"
+
+namespace kq {
+
+// The tool that rescales the depths of a z-buffer file from its own range to a new
+// one, with the unchanged and the rescaled depths side by side as grey pictures.
+class TFrmZBufferChange : public TCompanionToolForm {
+  Q_OBJECT
+public:
+  explicit TFrmZBufferChange(QWidget *parent = nullptr);
+
+  QLineEdit *MinZ = nullptr;
+  QLineEdit *MaxZ = nullptr;
+
+  // Loads the file twice, measures its depth range and puts it into the boxes (each
+  // change applies it). Throws kq::Error.
+  void OpenZFile(const std::filesystem::path &fileName);
+  // The changed copy from the unchanged one and the two boxes.
+  void ApplyZRange();
+
+  TFileZRange FileRange() const { return range_; }
+
+protected:
+  Image RenderFrame(const TKQ_File &file, int index, int width, int height) const override;
+
+private:
+  TFileZRange range_;
+};
+
+} // namespace kq

@@ -1,0 +1,47 @@
+// The about box: its texts, the links to the libraries' home pages and Ok.
+#include "dialogs/FormAbout.h"
+#include "mainwindow/ImageView.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kq;
+
+TEST(AboutBox, ShowsNameVersionAndTheLibrariesWithTheirHomePages) {
+  TFrmAbout about;
+  std::vector<QUrl> opened;
+  about.OpenUrl = [&](const QUrl &url) { opened.push_back(url); };
+  about.open();
+  EXPECT_EQ(about.windowTitle(), QStringLiteral(" About"));
+  EXPECT_EQ(about.size(), QSize(447, 216));
+  EXPECT_EQ(about.Label1->text(), QStringLiteral("KQ Workshop"));
+  EXPECT_TRUE(about.Label1->font().bold());
+  EXPECT_EQ(about.Label1->font().pixelSize(), 24);
+  EXPECT_EQ(about.VersionLabel->text(), QStringLiteral("Version: 1.0.2.0"));
+  EXPECT_EQ(about.Image1->geometry(), QRect(8, 8, 160, 160));
+
+  QStringList names;
+  for (QLabel *link : about.LinkLabels) {
+    names << link->text();
+    EXPECT_TRUE(link->font().bold());
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(about.rect().contains(link->geometry())) << link->text().toStdString();
+    QTest::mouseClick(link, Qt::LeftButton);
+  }
+  EXPECT_EQ(names, (QStringList{"Qt", "libpng", "zlib", "CLI11", "nlohmann/json"}));
+  ASSERT_EQ(opened.size(), 5u);
+  EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://www.qt.io/")));
+  EXPECT_EQ(opened[1], QUrl(QStringLiteral("http://www.libpng.org/pub/png/libpng.html")));
+  EXPECT_EQ(opened[4], QUrl(QStringLiteral("https://github.com/nlohmann/json")));
+  EXPECT_EQ(about.LinkLabels[2]->toolTip(), QStringLiteral("https://zlib.net/"));
+
+  // Ok, centred at the bottom, closes the box.
+  EXPECT_EQ(about.OkButton->text(), QStringLiteral("Ok"));
+  EXPECT_EQ(about.OkButton->x(), about.width() / 2 - about.OkButton->width() / 2);
+  QTest::mouseClick(about.OkButton, Qt::LeftButton);
+  EXPECT_FALSE(about.isVisible());
+  EXPECT_TRUE(about.Accepted);
+}

@@ -1,0 +1,299 @@
+// Change Offset and Mass ZBuffer Change on the real forms: the file chooser of the
+// Tools menu, the number boxes, the two animated pictures, Ok, Cancel and the close
+// box, with the questions answered by the test.
+#include "base/FileIO.h"
+#include "colour/Palette16.h"
+#include "gui/CompanionTestFiles.h"
+#include "gui/DocumentTestSupport.h"
+#include "mainwindow/ImageView.h"
+#include "tools/core/ToolPreview.h"
+#include "tools/gui/FormChangeOffset.h"
+#include "tools/gui/FormZBufferChange.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kq;
+namespace fs = std::filesystem;
+using kqtest::App;
+using kqtest::ChannelFrame;
+using kqtest::CompanionFile;
+using kqtest::LoadCompanion;
+using kqtest::ReadAll;
+
+namespace {
+
+QString Q(const fs::path &p) {
+  return QString::fromStdString(p.string());
+}
+
+void Type(QLineEdit *edit, const char *text) {
+  edit->selectAll();
+  QTest::keyClicks(edit, QString::fromLatin1(text));
+}
+
+TTriplePalette GreyPalette() {
+  TTriplePalette palette;
+  for (size_t i = 0; i < 256; ++i)
+    palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2)};
+  return palette;
+}
+
+// Three frames of a .kqx file with a palette beside it.
+fs::path WriteOffsetFile(const fs::path &dir) {
+  const fs::path path = dir / "unit.kqx";
+  CompanionFile('X', {ChannelFrame(-4, -3, 8, 6, {0, 7, 9}), ChannelFrame(-2, -5, 4, 10, {3}),
+                      ChannelFrame(0, 0, 3, 3, {200}, {}, {{1, 2, 3}})})
+      .SaveToFile(path);
+  SavePalette16(ChangeExtension(path, ".p16"), GreyPalette());
+  return path;
+}
+
+// Depths 0 (no depth) and 10 to 40.
+fs::path WriteDepthFile(const fs::path &dir) {
+  const fs::path path = dir / "depth.kqz";
+  CompanionFile(
+      'Z', {ChannelFrame(-3, -3, 6, 6, {0, 5, 6}, {0, 10, 20}), ChannelFrame(-3, -2, 5, 4, {5}, {40, 25})})
+      .SaveToFile(path);
+  return path;
+}
+
+std::vector<int16_t> Xs(const TKQ_File &file) {
+  std::vector<int16_t> out;
+  for (const TChannelFrame &f : file.Frames)
+    out.push_back(f.X);
+  return out;
+}
+
+std::vector<int16_t> Ys(const TKQ_File &file) {
+  std::vector<int16_t> out;
+  for (const TChannelFrame &f : file.Frames)
+    out.push_back(f.Y);
+  return out;
+}
+
+std::vector<int16_t> Moved(std::vector<int16_t> v, int by) {
+  for (int16_t &x : v)
+    x = static_cast<int16_t>(x + by);
+  return v;
+}
+
+} // namespace
+
+TEST(ChangeOffsetDialog, TypedAmountsMoveTheChangedCopyAndOkWritesIt) {
+  App app;
+  const fs::path path = WriteOffsetFile(app.dir.path());
+  const TKQ_File original = LoadCompanion(path);
+  app.prompts->openNames = {Q(path)};
+  bool ran = false;
+  app.prompts->onDialog = [&](QDialog &d) {
+    auto &form = dynamic_cast<TFrmChangeOffset &>(d);
+    ASSERT_NE(form.Source(), nullptr);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral(" "));
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("+- X Offset"));
+    EXPECT_EQ(form.Label2->text(), QStringLiteral("+- Y Offset"));
+
+    // 5 typed: every frame 5 pixels right; cleared: the source again.
+    Type(form.XOff, "5");
+    EXPECT_EQ(Xs(*form.Modified()), Moved(Xs(original), 5));
+    EXPECT_EQ(Ys(*form.Modified()), Ys(original));
+    form.XOff->clear();
+    EXPECT_EQ(Xs(*form.Modified()), Xs(original));
+    EXPECT_EQ(form.Modified()->Width, original.Width);
+
+    // A minus sign cannot be typed; a pasted negative amount moves up.
+    Type(form.YOff, "-");
+    EXPECT_EQ(form.YOff->text(), QString());
+    QApplication::clipboard()->setText(QStringLiteral("-3"));
+    form.YOff->setFocus();
+    QTest::keySequence(form.YOff, QKeySequence::Paste);
+    EXPECT_EQ(Ys(*form.Modified()), Moved(Ys(original), -3));
+    Type(form.XOff, "12");
+
+    // The pictures show both copies at one scale, frame after frame, and start again.
+    const int first = form.PreviewFrame();
+    for (int round = 0; round < 4; ++round) {
+      const int frame = form.PreviewFrame();
+      form.TimerTimer();
+      const TPreviewSize size = PreviewSizeFor(form.Modified()->Width, form.Modified()->Height,
+                                               original.Width, original.Height, 185);
+      const Image expected = ColourPreview(*form.Modified(), frame, form.OffsetPalette(), size);
+      EXPECT_EQ(form.Image2->Picture(), ToQImage(expected)) << "frame " << frame;
+      EXPECT_EQ(form.Image1->Picture().size(), QSize(original.Width, original.Height));
+    }
+    EXPECT_EQ(form.PreviewFrame(), (first + 4) % 3);
+    // The palette beside the file (16-bit colours), not a black one.
+    EXPECT_EQ(form.OffsetPalette(), LoadPalette16(ChangeExtension(path, ".p16")));
+    EXPECT_NE(form.OffsetPalette()[200], TRGBTriple{});
+    form.Button1->click();
+    ran = true;
+  };
+  app->ChangeOffset1->trigger();
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(app.prompts->openFilters, std::vector<QString>{QStringLiteral("All Files (*.kqz *.kqx *.kqs)")});
+  EXPECT_TRUE(app->Forms->ChangeOffset->Accepted);
+  EXPECT_EQ(app->Forms->ChangeOffset->Source(), nullptr) << "the copies go when the dialog closes";
+  const TKQ_File saved = LoadCompanion(path);
+  EXPECT_EQ(Xs(saved), Moved(Xs(original), 12));
+  EXPECT_EQ(Ys(saved), Moved(Ys(original), -3));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(saved.GetFrame(i).Pixels, original.GetFrame(i).Pixels);
+    EXPECT_EQ(std::vector<uint8_t>(saved.GetFrame(i).Extra.begin() + 4, saved.GetFrame(i).Extra.end()),
+              std::vector<uint8_t>(original.GetFrame(i).Extra.begin() + 4, original.GetFrame(i).Extra.end()));
+  }
+}
+
+TEST(ChangeOffsetDialog, CancelAndTheCloseBoxWriteNothingAndOkWithoutAmountsRewritesTheSame) {
+  App app;
+  const fs::path path = WriteOffsetFile(app.dir.path());
+  const auto bytes = ReadAll(path);
+  for (int way = 0; way < 2; ++way) {
+    app.prompts->openNames = {Q(path)};
+    app.prompts->onDialog = [&](QDialog &d) {
+      auto &form = dynamic_cast<TFrmChangeOffset &>(d);
+      Type(form.XOff, "7");
+      if (way == 0)
+        form.Button2->click();
+      else
+        form.close();
+    };
+    app->ChangeOffset1->trigger();
+    EXPECT_EQ(ReadAll(path), bytes) << way;
+    EXPECT_FALSE(app->Forms->ChangeOffset->Accepted);
+  }
+  // The boxes keep their texts for the next file, and what they show is what is applied.
+  app.prompts->openNames = {Q(path)};
+  app.prompts->onDialog = [&](QDialog &d) {
+    auto &form = dynamic_cast<TFrmChangeOffset &>(d);
+    EXPECT_EQ(form.XOff->text(), QStringLiteral("7"));
+    EXPECT_EQ(Xs(*form.Modified()), Moved(Xs(*form.Source()), 7));
+    form.XOff->clear();
+    form.Button1->click();
+  };
+  app->ChangeOffset1->trigger();
+  EXPECT_EQ(ReadAll(path), bytes);
+}
+
+TEST(ChangeOffsetDialog, AFileWithoutFramesShowsNothingAndSavesUnchanged) {
+  App app;
+  const fs::path path = app.dir / "empty.kqs";
+  CompanionFile('S', {}).SaveToFile(path);
+  const auto bytes = ReadAll(path);
+  app.prompts->openNames = {Q(path)};
+  app.prompts->onDialog = [&](QDialog &d) {
+    auto &form = dynamic_cast<TFrmChangeOffset &>(d);
+    Type(form.XOff, "3");
+    form.TimerTimer();
+    form.TimerTimer();
+    EXPECT_TRUE(form.Image1->Picture().isNull());
+    EXPECT_TRUE(form.Image2->Picture().isNull());
+    form.Button1->click();
+  };
+  app->ChangeOffset1->trigger();
+  EXPECT_TRUE(app->Forms->ChangeOffset->Accepted);
+  EXPECT_EQ(ReadAll(path), bytes);
+}
+
+TEST(ChangeOffsetDialog, AFailedWriteIsReportedAndTheDialogStaysOpen) {
+  App app;
+  const fs::path path = WriteOffsetFile(app.dir.path());
+  app.prompts->openNames = {Q(path)};
+  bool stayed = false;
+  app.prompts->onDialog = [&](QDialog &d) {
+    auto &form = dynamic_cast<TFrmChangeOffset &>(d);
+    // A folder now stands where the file is to be written.
+    fs::remove(path);
+    fs::create_directory(path);
+    form.Button1->click();
+    stayed = form.isVisible();
+  };
+  app->ChangeOffset1->trigger();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(app.prompts->texts.size(), 1u);
+  EXPECT_TRUE(app.prompts->texts[0].contains(QStringLiteral("unit.kqx")))
+      << app.prompts->texts[0].toStdString();
+  EXPECT_TRUE(fs::is_directory(path));
+
+  // A file that cannot be read is reported and no dialog opens.
+  kqtest::WriteAll(app.dir / "broken.kqz", {1, 2, 3});
+  app.prompts->openNames = {Q(app.dir / "broken.kqz")};
+  const size_t shown = app.prompts->dialogs.size();
+  app->ChangeOffset1->trigger();
+  EXPECT_EQ(app.prompts->dialogs.size(), shown);
+  EXPECT_EQ(app.prompts->texts.size(), 2u);
+}
+
+TEST(ZBufferChangeDialog, ShowsTheFilesRangeAndOkSavesWhatThePreviewShows) {
+  App app;
+  const fs::path path = WriteDepthFile(app.dir.path());
+  app.prompts->openNames = {Q(path)};
+  std::vector<std::pair<int, Image>> shown; // frame, picture
+  app.prompts->onDialog = [&](QDialog &d) {
+    auto &form = dynamic_cast<TFrmZBufferChange &>(d);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral(" Change ZBuffer Min/Max"));
+    EXPECT_EQ(form.size(), QSize(522, 253));
+    EXPECT_EQ(form.MinZ->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.MaxZ->text(), QStringLiteral("40"));
+    EXPECT_EQ(form.MinZ->maxLength(), 3);
+
+    // MaxZ 80 with MinZ 0 doubles every depth; 0 stays 0.
+    Type(form.MaxZ, "80");
+    const std::vector<uint8_t> &before = form.Source()->GetFrame(0).ZValues;
+    const std::vector<uint8_t> &after = form.Modified()->GetFrame(0).ZValues;
+    ASSERT_EQ(after.size(), 36u);
+    for (size_t i = 0; i < after.size(); ++i)
+      EXPECT_EQ(after[i], 2 * before[i]) << i;
+    EXPECT_EQ(form.Modified()->GetFrame(1).ZValues[0], 80);
+    // MinZ 50 with MaxZ 50 is applied as 49; the text stays.
+    Type(form.MinZ, "50");
+    Type(form.MaxZ, "50");
+    EXPECT_EQ(form.MinZ->text(), QStringLiteral("50"));
+    EXPECT_EQ(form.Modified()->GetFrame(0).ZValues[1], 49);
+    EXPECT_EQ(form.Modified()->GetFrame(1).ZValues[0], 50);
+    Type(form.MinZ, "5");
+    Type(form.MaxZ, "205");
+    for (int i = 0; i < 2; ++i) {
+      const int frame = form.PreviewFrame();
+      form.TimerTimer();
+      const QImage picture = form.Image2->Picture();
+      ASSERT_FALSE(picture.isNull());
+      shown.emplace_back(frame, Image(picture.width(), picture.height()));
+      Image &copy = shown.back().second;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+          copy.setPixel(x, y, picture.pixel(x, y));
+    }
+    EXPECT_NE(shown[0].first, shown[1].first) << "the pictures move on to the next frame";
+    form.Button1->click();
+  };
+  app->MassZBufferChange1->trigger();
+  EXPECT_EQ(app.prompts->openFilters, std::vector<QString>{QStringLiteral("*.kqz (*.kqz)")});
+  const TKQ_File saved = LoadCompanion(path);
+  ASSERT_EQ(shown.size(), 2u);
+  for (const auto &[frame, picture] : shown)
+    EXPECT_EQ(DepthPreview(saved, frame, {saved.Width, saved.Height}), picture) << frame;
+  EXPECT_EQ(saved.GetFrame(1).ZValues[0], 205);
+}
+
+TEST(ZBufferChangeDialog, CancelWritesNothing) {
+  App app;
+  const fs::path path = WriteDepthFile(app.dir.path());
+  const auto bytes = ReadAll(path);
+  app.prompts->openNames = {Q(path)};
+  app.prompts->onDialog = [&](QDialog &d) {
+    auto &form = dynamic_cast<TFrmZBufferChange &>(d);
+    Type(form.MaxZ, "0"); // every depth 255
+    EXPECT_EQ(form.Modified()->GetFrame(1).ZValues[0], 255);
+    form.Button2->click();
+  };
+  app->MassZBufferChange1->trigger();
+  EXPECT_EQ(ReadAll(path), bytes);
+  EXPECT_FALSE(app->Forms->ZBufferChange->Accepted);
+}
