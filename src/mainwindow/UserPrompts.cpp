@@ -143,9 +143,24 @@ void AddPicturePreview(QFileDialog &dialog) {
   column->addWidget(caption);
   column->addStretch(1);
   grid->addWidget(box, 1, grid->columnCount());
+  // Room for the list beside the preview.
+  dialog.resize(dialog.sizeHint().expandedTo(QSize(880, 460)));
   ShowPicturePreview(picture, caption, QString());
   QObject::connect(&dialog, &QFileDialog::currentChanged, box,
                    [picture, caption](const QString &path) { ShowPicturePreview(picture, caption, path); });
+}
+
+// A file dialog for PNG pictures with the preview; saving asks nothing and appends
+// nothing, the caller decides.
+QString ChoosePicture(QWidget *parent, const QString &caption, const QString &startPath,
+                      const QString &filter, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent, caption, startPath);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  AddPicturePreview(dialog);
+  return RunFileDialog(dialog, filter, nullptr);
 }
 
 } // namespace
@@ -190,23 +205,12 @@ bool TQtPrompts::RunDialog(QDialog &dialog) {
 
 QString TQtPrompts::ChooseOpenPicture(QWidget *parent, const QString &caption, const QString &startPath,
                                       const QString &filter) {
-  QFileDialog dialog(parent, caption, startPath);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  AddPicturePreview(dialog);
-  return RunFileDialog(dialog, filter, nullptr);
+  return ChoosePicture(parent, caption, startPath, filter, QFileDialog::AcceptOpen);
 }
 
 QString TQtPrompts::ChooseSavePicture(QWidget *parent, const QString &caption, const QString &startPath,
                                       const QString &filter) {
-  QFileDialog dialog(parent, caption, startPath);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-  AddPicturePreview(dialog);
-  return RunFileDialog(dialog, filter, nullptr);
+  return ChoosePicture(parent, caption, startPath, filter, QFileDialog::AcceptSave);
 }
 
 std::unique_ptr<TProgressFeedback> TQtPrompts::BeginProgress(QWidget *parent, const QString &title,

@@ -3,9 +3,9 @@
 // box, with the questions answered by the test.
 #include "base/FileIO.h"
 #include "colour/Palette16.h"
-#include "gui/CompanionTestFiles.h"
 #include "gui/DocumentTestSupport.h"
 #include "mainwindow/ImageView.h"
+#include "support/CompanionFixtures.h"
 #include "tools/core/ToolPreview.h"
 #include "tools/gui/FormChangeOffset.h"
 #include "tools/gui/FormZBufferChange.h"
@@ -26,13 +26,10 @@ using kqtest::App;
 using kqtest::ChannelFrame;
 using kqtest::CompanionFile;
 using kqtest::LoadCompanion;
+using kqtest::QPath;
 using kqtest::ReadAll;
 
 namespace {
-
-QString Q(const fs::path &p) {
-  return QString::fromStdString(p.string());
-}
 
 void Type(QLineEdit *edit, const char *text) {
   edit->selectAll();
@@ -91,7 +88,7 @@ TEST(ChangeOffsetDialog, TypedAmountsMoveTheChangedCopyAndOkWritesIt) {
   App app;
   const fs::path path = WriteOffsetFile(app.dir.path());
   const TKQ_File original = LoadCompanion(path);
-  app.prompts->openNames = {Q(path)};
+  app.prompts->openNames = {QPath(path)};
   bool ran = false;
   app.prompts->onDialog = [&](QDialog &d) {
     auto &form = dynamic_cast<TFrmChangeOffset &>(d);
@@ -155,7 +152,7 @@ TEST(ChangeOffsetDialog, CancelAndTheCloseBoxWriteNothingAndOkWithoutAmountsRewr
   const fs::path path = WriteOffsetFile(app.dir.path());
   const auto bytes = ReadAll(path);
   for (int way = 0; way < 2; ++way) {
-    app.prompts->openNames = {Q(path)};
+    app.prompts->openNames = {QPath(path)};
     app.prompts->onDialog = [&](QDialog &d) {
       auto &form = dynamic_cast<TFrmChangeOffset &>(d);
       Type(form.XOff, "7");
@@ -169,7 +166,7 @@ TEST(ChangeOffsetDialog, CancelAndTheCloseBoxWriteNothingAndOkWithoutAmountsRewr
     EXPECT_FALSE(app->Forms->ChangeOffset->Accepted);
   }
   // The boxes keep their texts for the next file, and what they show is what is applied.
-  app.prompts->openNames = {Q(path)};
+  app.prompts->openNames = {QPath(path)};
   app.prompts->onDialog = [&](QDialog &d) {
     auto &form = dynamic_cast<TFrmChangeOffset &>(d);
     EXPECT_EQ(form.XOff->text(), QStringLiteral("7"));
@@ -186,7 +183,7 @@ TEST(ChangeOffsetDialog, AFileWithoutFramesShowsNothingAndSavesUnchanged) {
   const fs::path path = app.dir / "empty.kqs";
   CompanionFile('S', {}).SaveToFile(path);
   const auto bytes = ReadAll(path);
-  app.prompts->openNames = {Q(path)};
+  app.prompts->openNames = {QPath(path)};
   app.prompts->onDialog = [&](QDialog &d) {
     auto &form = dynamic_cast<TFrmChangeOffset &>(d);
     Type(form.XOff, "3");
@@ -204,7 +201,7 @@ TEST(ChangeOffsetDialog, AFileWithoutFramesShowsNothingAndSavesUnchanged) {
 TEST(ChangeOffsetDialog, AFailedWriteIsReportedAndTheDialogStaysOpen) {
   App app;
   const fs::path path = WriteOffsetFile(app.dir.path());
-  app.prompts->openNames = {Q(path)};
+  app.prompts->openNames = {QPath(path)};
   bool stayed = false;
   app.prompts->onDialog = [&](QDialog &d) {
     auto &form = dynamic_cast<TFrmChangeOffset &>(d);
@@ -223,7 +220,7 @@ TEST(ChangeOffsetDialog, AFailedWriteIsReportedAndTheDialogStaysOpen) {
 
   // A file that cannot be read is reported and no dialog opens.
   kqtest::WriteAll(app.dir / "broken.kqz", {1, 2, 3});
-  app.prompts->openNames = {Q(app.dir / "broken.kqz")};
+  app.prompts->openNames = {QPath(app.dir / "broken.kqz")};
   const size_t shown = app.prompts->dialogs.size();
   app->ChangeOffset1->trigger();
   EXPECT_EQ(app.prompts->dialogs.size(), shown);
@@ -233,7 +230,7 @@ TEST(ChangeOffsetDialog, AFailedWriteIsReportedAndTheDialogStaysOpen) {
 TEST(ZBufferChangeDialog, ShowsTheFilesRangeAndOkSavesWhatThePreviewShows) {
   App app;
   const fs::path path = WriteDepthFile(app.dir.path());
-  app.prompts->openNames = {Q(path)};
+  app.prompts->openNames = {QPath(path)};
   std::vector<std::pair<int, Image>> shown; // frame, picture
   app.prompts->onDialog = [&](QDialog &d) {
     auto &form = dynamic_cast<TFrmZBufferChange &>(d);
@@ -286,7 +283,7 @@ TEST(ZBufferChangeDialog, CancelWritesNothing) {
   App app;
   const fs::path path = WriteDepthFile(app.dir.path());
   const auto bytes = ReadAll(path);
-  app.prompts->openNames = {Q(path)};
+  app.prompts->openNames = {QPath(path)};
   app.prompts->onDialog = [&](QDialog &d) {
     auto &form = dynamic_cast<TFrmZBufferChange &>(d);
     Type(form.MaxZ, "0"); // every depth 255

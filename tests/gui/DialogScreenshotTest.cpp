@@ -155,7 +155,7 @@ std::unique_ptr<TKQF> DeepBall(uint16_t size, int frames) {
 
 TEST(DialogScreenshots, ChangeOffsetOnACompanionFile) {
   kqtest::TempDir dir;
-  SaveDocumentByExtension(*Ball(64, 8, 0.6), dir / "ball.kqz");
+  SaveDocumentByExtension(*Ball(96, 8, 0.6), dir / "ball.kqz");
   TFrmChangeOffset d;
   d.OpenOffsetFile(dir / "ball.kqz");
   d.XOff->setText(QStringLiteral("20"));
@@ -172,7 +172,7 @@ TEST(DialogScreenshots, ChangeOffsetOnACompanionFile) {
 
 TEST(DialogScreenshots, ZBufferChangeOnACompanionFile) {
   kqtest::TempDir dir;
-  SaveDocumentByExtension(*DeepBall(64, 8), dir / "ball.kqz");
+  SaveDocumentByExtension(*DeepBall(96, 8), dir / "ball.kqz");
   TFrmZBufferChange d;
   d.OpenZFile(dir / "ball.kqz");
   d.MinZ->setText(QStringLiteral("100"));

@@ -18,6 +18,11 @@
 
 namespace kqtest {
 
+// A path as the file choosers give it.
+inline QString QPath(const std::filesystem::path &path) {
+  return QString::fromStdString(path.string());
+}
+
 class DocumentPrompts : public kq::TUserPrompts {
 public:
   struct Shared {

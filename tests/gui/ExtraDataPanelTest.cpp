@@ -1,8 +1,8 @@
 // The extra data panel on the real window (points of the current frame, typed into
 // the three fields) and Copy Extra Data between companion files, every question and
 // file choice answered by the test.
-#include "gui/CompanionTestFiles.h"
 #include "gui/DocumentTestSupport.h"
+#include "support/CompanionFixtures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +22,7 @@ using kqtest::App;
 using kqtest::ChannelFrame;
 using kqtest::CompanionFile;
 using kqtest::LoadCompanion;
+using kqtest::QPath;
 using kqtest::ReadAll;
 
 namespace {
@@ -48,10 +49,6 @@ void AddPoint(TFrmMain &w, const char *x, const char *y, const char *z) {
 void ClickLine(TFrmMain &w, int row) {
   const QRect r = w.ExtraDataList->visualItemRect(w.ExtraDataList->item(row));
   QTest::mouseClick(w.ExtraDataList->viewport(), Qt::LeftButton, {}, r.center());
-}
-
-QString Q(const fs::path &p) {
-  return QString::fromStdString(p.string());
 }
 
 } // namespace
@@ -174,7 +171,7 @@ TEST(CopyExtraData, CopiesAfterTheQuestionAndKeepsTheTargetsOffsets) {
   const auto before = ReadAll(to);
 
   // Cancel in the question writes nothing.
-  app.prompts->openNames = {Q(from), Q(to)};
+  app.prompts->openNames = {QPath(from), QPath(to)};
   app->CopyExtraData1->trigger();
   ASSERT_EQ(app.prompts->texts.size(), 1u);
   EXPECT_EQ(app.prompts->texts[0], QStringLiteral("Copy Extra Data From from.kqz to to.kqx ?"));
@@ -183,7 +180,7 @@ TEST(CopyExtraData, CopiesAfterTheQuestionAndKeepsTheTargetsOffsets) {
             (std::vector<QString>(2, QStringLiteral("All Files (*.kqz *.kqx *.kqs)"))));
   EXPECT_EQ(ReadAll(to), before);
 
-  app.prompts->openNames = {Q(from), Q(to)};
+  app.prompts->openNames = {QPath(from), QPath(to)};
   app.prompts->answers = {B::Ok};
   app->CopyExtraData1->trigger();
   const TKQ_File result = LoadCompanion(to);
@@ -197,14 +194,14 @@ TEST(CopyExtraData, CopiesAfterTheQuestionAndKeepsTheTargetsOffsets) {
 
   // From a file to itself: rewritten unchanged.
   const auto copied = ReadAll(to);
-  app.prompts->openNames = {Q(to), Q(to)};
+  app.prompts->openNames = {QPath(to), QPath(to)};
   app.prompts->answers = {B::Ok};
   app->CopyExtraData1->trigger();
   EXPECT_EQ(ReadAll(to), copied);
 
   // Cancel in either chooser: nothing asked.
   const size_t asked = app.prompts->texts.size();
-  app.prompts->openNames = {Q(from), QString()};
+  app.prompts->openNames = {QPath(from), QString()};
   app->CopyExtraData1->trigger();
   app->CopyExtraData1->trigger(); // the first chooser cancelled
   EXPECT_EQ(app.prompts->texts.size(), asked);
@@ -218,7 +215,7 @@ TEST(CopyExtraData, DifferentFrameCountsAreRefusedAndUnreadableFilesReported) {
   CompanionFile('Z', std::vector(9, ChannelFrame(0, 0, 1, 1, {1}))).SaveToFile(nine);
   const auto tenBytes = ReadAll(ten);
   const auto nineBytes = ReadAll(nine);
-  app.prompts->openNames = {Q(ten), Q(nine)};
+  app.prompts->openNames = {QPath(ten), QPath(nine)};
   app.prompts->answers = {B::Ok, B::Ok};
   app->CopyExtraData1->trigger();
   ASSERT_EQ(app.prompts->texts.size(), 1u);
@@ -227,7 +224,7 @@ TEST(CopyExtraData, DifferentFrameCountsAreRefusedAndUnreadableFilesReported) {
   EXPECT_EQ(ReadAll(nine), nineBytes);
 
   kqtest::WriteAll(app.dir / "broken.kqz", {1, 2, 3});
-  app.prompts->openNames = {Q(app.dir / "broken.kqz"), Q(nine)};
+  app.prompts->openNames = {QPath(app.dir / "broken.kqz"), QPath(nine)};
   app->CopyExtraData1->trigger();
   ASSERT_EQ(app.prompts->texts.size(), 2u);
   EXPECT_TRUE(app.prompts->texts[1].contains(QStringLiteral("broken.kqz")))

@@ -16,12 +16,9 @@ using namespace kq;
 namespace fs = std::filesystem;
 using B = TUserPrompts::TButton;
 using kqtest::App;
+using kqtest::QPath;
 
 namespace {
-
-QString Q(const fs::path &p) {
-  return QString::fromStdString(p.string());
-}
 
 std::set<std::string> Files(const fs::path &dir) {
   std::set<std::string> out;
@@ -50,10 +47,10 @@ TEST(PngSeriesCommands, ExportWritesNineFilesForThreeFramesAndLeavesTheSpriteAlo
   const fs::path folder = app.dir / "work";
   OpenTank(app, folder);
   EXPECT_TRUE(app->Export1->isEnabled());
-  app.prompts->saveNames = {Q(folder / "tank0000.png")};
+  app.prompts->saveNames = {QPath(folder / "tank0000.png")};
   app->AsPNG1->trigger();
   ASSERT_EQ(app.prompts->saveStarts.size(), 1u);
-  EXPECT_EQ(app.prompts->saveStarts[0], Q(folder / "tank0000.png")) << "the offered name";
+  EXPECT_EQ(app.prompts->saveStarts[0], QPath(folder / "tank0000.png")) << "the offered name";
   std::set<std::string> expected = {"tank.kqf"};
   for (const char *n : {"0000", "0001", "0002"})
     for (const char *suffix : {"", "s", "z"})
@@ -68,12 +65,12 @@ TEST(PngSeriesCommands, ExportWritesNineFilesForThreeFramesAndLeavesTheSpriteAlo
   EXPECT_EQ(LoadPng(folder / "tank0001s.png").pixel(3, 0), MakeARGB(255, 0, 255, 0));
 
   // A name typed without ".png" is a base; a stop part way writes nothing.
-  app.prompts->saveNames = {Q(folder / "other")};
+  app.prompts->saveNames = {QPath(folder / "other")};
   app.prompts->stopProgressAt = 2;
   app->AsPNG1->trigger();
   EXPECT_EQ(Files(folder), expected);
   app.prompts->stopProgressAt = -1;
-  app.prompts->saveNames = {Q(folder / "other")};
+  app.prompts->saveNames = {QPath(folder / "other")};
   app->AsPNG1->trigger();
   EXPECT_TRUE(fs::exists(folder / "other0002z.png"));
 
@@ -90,7 +87,7 @@ TEST(PngSeriesCommands, ImportMakesAnUntitledModifiedSpriteOfTheSeries) {
   ExportPngSeries(*app->Ed.Document, folder / "s0000.png");
   fs::copy_file(folder / "s0001.png", folder / "s0004.png"); // after the gap: ignored
   // Chosen at 0001: the series still starts at 0000.
-  app.prompts->openNames = {Q(folder / "s0001.png")};
+  app.prompts->openNames = {QPath(folder / "s0001.png")};
   app->FromPNGs1->trigger();
   ASSERT_TRUE(app->Ed.Document);
   EXPECT_EQ(app->Ed.Document->FrameCount(), 3);
@@ -125,7 +122,7 @@ TEST(PngSeriesCommands, ImportAsksToSaveFirstAndAFailureKeepsTheOpenSprite) {
 
   // No, then a series without its 0000: reported, the sprite stays open and modified.
   app.prompts->answers = {B::No};
-  app.prompts->openNames = {Q(folder / "gap0001.png")};
+  app.prompts->openNames = {QPath(folder / "gap0001.png")};
   app->FromPNGs1->trigger();
   ASSERT_EQ(app.prompts->texts.size(), 3u);
   EXPECT_TRUE(app.prompts->texts[2].contains(QStringLiteral("gap0000.png")))
@@ -136,11 +133,11 @@ TEST(PngSeriesCommands, ImportAsksToSaveFirstAndAFailureKeepsTheOpenSprite) {
   // A damaged image likewise; and a stop part way.
   kqtest::WriteAll(folder / "bad0000.png", {0x89, 'P', 'N', 'G'});
   app.prompts->answers = {B::No};
-  app.prompts->openNames = {Q(folder / "bad0000.png")};
+  app.prompts->openNames = {QPath(folder / "bad0000.png")};
   app->FromPNGs1->trigger();
   EXPECT_EQ(app.prompts->texts.size(), 5u);
   app.prompts->answers = {B::No};
-  app.prompts->openNames = {Q(folder / "s0000.png")};
+  app.prompts->openNames = {QPath(folder / "s0000.png")};
   app.prompts->stopProgressAt = 2;
   app->FromPNGs1->trigger();
   EXPECT_EQ(app.prompts->texts.size(), 6u) << "a stop is no error";

@@ -1,6 +1,7 @@
 // Change Offset, Mass ZBuffer Change and Copy Extra Data on companion files.
 #include "base/Error.h"
 #include "document/KQ_File.h"
+#include "support/CompanionFixtures.h"
 #include "support/TestSupport.h"
 #include "tools/core/ExtraDataCopy.h"
 #include "tools/core/OffsetTool.h"
@@ -12,52 +13,24 @@
 
 using namespace kq;
 namespace fs = std::filesystem;
+using kqtest::ChannelFrame;
+using kqtest::CompanionFile;
+using kqtest::LoadCompanion;
 using kqtest::ReadAll;
 using kqtest::TempDir;
 
 namespace {
-
-// A frame of w x h box pixels at the offset; index and depth values from the lists
-// (repeated to fill the box).
-TChannelFrame Frame(int16_t x, int16_t y, uint16_t w, uint16_t h, std::vector<uint8_t> index,
-                    std::vector<uint8_t> depth = {}) {
-  TChannelFrame f;
-  f.X = x;
-  f.Y = y;
-  f.FrameWidth = w;
-  f.FrameHeight = h;
-  const size_t n = size_t{w} * h;
-  for (size_t i = 0; i < n; ++i)
-    f.Pixels.push_back(index[i % index.size()]);
-  if (!depth.empty())
-    for (size_t i = 0; i < n; ++i)
-      f.ZValues.push_back(depth[i % depth.size()]);
-  f.Extra = {0, 0, 0, 0};
-  return f;
-}
-
-TKQ_File File(char type, std::vector<TChannelFrame> frames) {
-  TKQ_File file(type);
-  file.Frames = std::move(frames);
-  file.ComputeCanvasSize();
-  return file;
-}
 
 void SetPoints(TChannelFrame &f, std::vector<uint8_t> points) {
   f.Extra.resize(4);
   f.Extra.insert(f.Extra.end(), points.begin(), points.end());
 }
 
-TKQ_File Load(const fs::path &path) {
-  TKQ_File file('Z');
-  file.LoadFromFile(path);
-  return file;
-}
-
 // ---- Change Offset
 
 TEST(OffsetTool, MovesEveryFrameFromTheSourceAndRecomputesTheCanvas) {
-  const TKQ_File source = File('X', {Frame(-5, -4, 10, 8, {1, 2}), Frame(-2, -3, 4, 6, {3})});
+  const TKQ_File source =
+      CompanionFile('X', {ChannelFrame(-5, -4, 10, 8, {1, 2}), ChannelFrame(-2, -3, 4, 6, {3})});
   ASSERT_EQ(source.Width, 10);
   TKQ_File modified = source;
   ApplyOffsets(source, modified, 5, -3);
@@ -78,13 +51,13 @@ TEST(OffsetTool, MovesEveryFrameFromTheSourceAndRecomputesTheCanvas) {
 }
 
 TEST(OffsetTool, SixteenBitArithmeticAndTypedText) {
-  const TKQ_File source = File('S', {Frame(32767, -32768, 1, 1, {1})});
+  const TKQ_File source = CompanionFile('S', {ChannelFrame(32767, -32768, 1, 1, {1})});
   TKQ_File modified = source;
   ApplyOffsets(source, modified, 1, 65536 - 1); // only the low 16 bits of each amount count
   EXPECT_EQ(modified.GetFrame(0).X, -32768);
   EXPECT_EQ(modified.GetFrame(0).Y, 32767);
 
-  TKQ_File shorter = File('S', {});
+  TKQ_File shorter = CompanionFile('S', {});
   EXPECT_THROW(ApplyOffsets(source, shorter, 1, 1), Error);
 
   const std::vector<std::pair<std::string, int32_t>> texts = {
@@ -95,7 +68,8 @@ TEST(OffsetTool, SixteenBitArithmeticAndTypedText) {
 
 TEST(OffsetTool, FileRoundTripKeepsPixelsAndPointsAndEveryOffset) {
   TempDir dir;
-  TKQ_File file = File('Z', {Frame(-3, -2, 6, 4, {0, 7, 9}, {3, 4}), Frame(1, 1, 2, 2, {5}, {200})});
+  TKQ_File file = CompanionFile(
+      'Z', {ChannelFrame(-3, -2, 6, 4, {0, 7, 9}, {3, 4}), ChannelFrame(1, 1, 2, 2, {5}, {200})});
   SetPoints(file.GetFrame(0), {1, 0, 2, 0, 3, 0});
   // A frame stored without any extra block still has to keep its new offset.
   file.GetFrame(1).Extra.clear();
@@ -103,10 +77,10 @@ TEST(OffsetTool, FileRoundTripKeepsPixelsAndPointsAndEveryOffset) {
   file.GetFrame(1).Y = 0;
   const fs::path path = dir / "hero.kqz";
   file.SaveToFile(path);
-  const TKQ_File before = Load(path);
+  const TKQ_File before = LoadCompanion(path);
 
   ChangeOffsetFile(path, -4, 7);
-  const TKQ_File after = Load(path);
+  const TKQ_File after = LoadCompanion(path);
   ASSERT_EQ(after.FrameCount(), 2);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(after.GetFrame(i).X, before.GetFrame(i).X - 4) << i;
@@ -176,20 +150,22 @@ TEST(ZBufferTool, NewRangeFromTheEditBoxes) {
 
 TEST(ZBufferTool, MeasuresTheWholeCanvasOfEveryFrame) {
   // Both boxes cover the whole 4 x 2 canvas: the zeros come only from the data.
-  TKQ_File full = File('Z', {Frame(-2, -1, 4, 2, {1}, {10, 20}), Frame(-2, -1, 4, 2, {1}, {40, 30})});
+  TKQ_File full = CompanionFile(
+      'Z', {ChannelFrame(-2, -1, 4, 2, {1}, {10, 20}), ChannelFrame(-2, -1, 4, 2, {1}, {40, 30})});
   EXPECT_EQ(MeasureZRange(full).FileMinZ, 10);
   EXPECT_EQ(MeasureZRange(full).FileMaxZ, 40);
   // A frame smaller than the canvas brings the zeros around it.
-  full.Frames.push_back(Frame(0, 0, 1, 1, {1}, {50}));
+  full.Frames.push_back(ChannelFrame(0, 0, 1, 1, {1}, {50}));
   EXPECT_EQ(MeasureZRange(full).FileMinZ, 0);
   EXPECT_EQ(MeasureZRange(full).FileMaxZ, 50);
-  const TFileZRange none = MeasureZRange(File('Z', {}));
+  const TFileZRange none = MeasureZRange(CompanionFile('Z', {}));
   EXPECT_EQ(none.FileMinZ, 255);
   EXPECT_EQ(none.FileMaxZ, 0);
 }
 
 TEST(ZBufferTool, ApplyStartsFromTheSourceAndLeavesMissingPlanes) {
-  TKQ_File source = File('Z', {Frame(-1, -1, 2, 1, {1, 2}, {0, 10}), Frame(-1, -1, 2, 1, {0})});
+  TKQ_File source =
+      CompanionFile('Z', {ChannelFrame(-1, -1, 2, 1, {1, 2}, {0, 10}), ChannelFrame(-1, -1, 2, 1, {0})});
   TKQ_File modified = source;
   const TFileZRange measured{0, 10};
   ApplyZRange(source, modified, measured, NewZRange(0, 100));
@@ -202,27 +178,29 @@ TEST(ZBufferTool, ApplyStartsFromTheSourceAndLeavesMissingPlanes) {
 TEST(ZBufferTool, FileWithoutDepthPlanesIsRefusedUntouched) {
   TempDir dir;
   const fs::path plain = dir / "plain.kqz";
-  File('X', {Frame(-1, -1, 2, 2, {3})}).SaveToFile(plain);
+  CompanionFile('X', {ChannelFrame(-1, -1, 2, 2, {3})}).SaveToFile(plain);
   const auto bytes = ReadAll(plain);
   EXPECT_THROW(ChangeZRangeFile(plain, 0, 100), Error);
   EXPECT_EQ(ReadAll(plain), bytes);
 
   const fs::path depth = dir / "depth.kqz";
-  File('Z', {Frame(-1, -1, 2, 2, {3}, {5, 10, 15, 20})}).SaveToFile(depth);
+  CompanionFile('Z', {ChannelFrame(-1, -1, 2, 2, {3}, {5, 10, 15, 20})}).SaveToFile(depth);
   ChangeZRangeFile(depth, 100, 115); // old range 5-20
-  EXPECT_EQ(Load(depth).GetFrame(0).ZValues, (std::vector<uint8_t>{100, 105, 110, 115}));
+  EXPECT_EQ(LoadCompanion(depth).GetFrame(0).ZValues, (std::vector<uint8_t>{100, 105, 110, 115}));
 }
 
 // ---- Copy Extra Data
 
 TEST(ExtraDataCopy, CopiesThePointsAndKeepsTheTargetsOffsets) {
   TempDir dir;
-  TKQ_File source = File(
-      'Z', {Frame(-1, -1, 2, 2, {1}, {1}), Frame(-1, -1, 2, 2, {1}, {1}), Frame(-1, -1, 2, 2, {1}, {1})});
+  TKQ_File source =
+      CompanionFile('Z', {ChannelFrame(-1, -1, 2, 2, {1}, {1}), ChannelFrame(-1, -1, 2, 2, {1}, {1}),
+                          ChannelFrame(-1, -1, 2, 2, {1}, {1})});
   SetPoints(source.GetFrame(0), {1, 0, 2, 0, 3, 0});
   SetPoints(source.GetFrame(1), {4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0});
   source.GetFrame(2).Extra.clear(); // no block at all
-  TKQ_File target = File('X', {Frame(-6, -5, 3, 3, {2}), Frame(2, 3, 1, 1, {2}), Frame(-7, 4, 2, 2, {2})});
+  TKQ_File target = CompanionFile(
+      'X', {ChannelFrame(-6, -5, 3, 3, {2}), ChannelFrame(2, 3, 1, 1, {2}), ChannelFrame(-7, 4, 2, 2, {2})});
   SetPoints(target.GetFrame(2), {9, 9, 9, 9, 9, 9});
   const fs::path from = dir / "a.kqz";
   const fs::path to = dir / "b.kqx";
@@ -231,7 +209,7 @@ TEST(ExtraDataCopy, CopiesThePointsAndKeepsTheTargetsOffsets) {
   const auto sourceBytes = ReadAll(from);
 
   CopyExtraDataFile(from, to);
-  const TKQ_File result = Load(to);
+  const TKQ_File result = LoadCompanion(to);
   ASSERT_EQ(result.FrameCount(), 3);
   EXPECT_EQ(result.ChannelType, 'X');
   for (int i = 0; i < 3; ++i) {
@@ -252,10 +230,10 @@ TEST(ExtraDataCopy, CopiesThePointsAndKeepsTheTargetsOffsets) {
 
 TEST(ExtraDataCopy, DifferentFrameCountsAreRefusedWithoutWriting) {
   TempDir dir;
-  std::vector<TChannelFrame> ten(10, Frame(0, 0, 1, 1, {1}));
-  std::vector<TChannelFrame> nine(9, Frame(0, 0, 1, 1, {1}));
-  TKQ_File source = File('Z', ten);
-  TKQ_File target = File('Z', nine);
+  std::vector<TChannelFrame> ten(10, ChannelFrame(0, 0, 1, 1, {1}));
+  std::vector<TChannelFrame> nine(9, ChannelFrame(0, 0, 1, 1, {1}));
+  TKQ_File source = CompanionFile('Z', ten);
+  TKQ_File target = CompanionFile('Z', nine);
   try {
     CopyExtraData(source, target);
     FAIL() << "no error";

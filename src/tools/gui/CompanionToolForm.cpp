@@ -1,5 +1,6 @@
 #include "tools/gui/CompanionToolForm.h"
 
+#include "editor/core/CheckerUnit.h"
 #include "mainwindow/DigitKeyFilter.h"
 #include "mainwindow/ImageView.h"
 #include "mainwindow/QtChild.h"
@@ -19,18 +20,33 @@ namespace kq {
 
 namespace {
 
-// A picture of PreviewSide x PreviewSide with its content centred inside a bevel.
-TImageView *MakePreview(QWidget *parent, QHBoxLayout *row) {
+// A picture of PreviewSide x PreviewSide with its content centred inside a bevel, and
+// behind it a checkerboard that marks the canvas the picture covers.
+TImageView *MakePreview(QWidget *parent, QHBoxLayout *row, TImageView *&back) {
   auto *bevel = MakeChild<QFrame>(parent);
   bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   bevel->setLineWidth(2);
   const int side = TCompanionToolForm::PreviewSide;
   bevel->setFixedSize(side + 4, side + 4);
+  back = MakeChild<TImageView>(bevel);
+  back->hide();
   auto *view = MakeChild<TImageView>(bevel);
   view->setGeometry(2, 2, side, side);
   view->SetCenter(true);
-  row->addWidget(bevel, 0, Qt::AlignTop);
+  row->addWidget(bevel, 0, Qt::AlignVCenter);
   return view;
+}
+
+void ShowPicture(TImageView *view, TImageView *back, const Image &picture) {
+  view->SetPicture(picture);
+  if (picture.isNull()) {
+    back->hide();
+    return;
+  }
+  const QRect area = view->PictureRect().translated(view->pos());
+  back->setGeometry(area);
+  back->SetPicture(TileToSize(Checker8(), area.width(), area.height()));
+  back->show();
 }
 
 } // namespace
@@ -45,8 +61,8 @@ TCompanionToolForm::TCompanionToolForm(QWidget *parent, const char *caption, con
   auto *row = MakeChild<QHBoxLayout>(this);
   row->setContentsMargins(10, 10, 10, 10);
   row->setSpacing(8);
-  Image1 = MakePreview(this, row);
-  Image2 = MakePreview(this, row);
+  Image1 = MakePreview(this, row, ImageBack1);
+  Image2 = MakePreview(this, row, ImageBack2);
 
   auto *column = MakeChild<QVBoxLayout>(static_cast<QWidget *>(nullptr));
   column->setSpacing(4);
@@ -91,16 +107,16 @@ void TCompanionToolForm::LoadCopies(const std::filesystem::path &fileName) {
   source_ = std::move(source);
   previewFrame_ = 0;
   shownFrame_ = -1;
-  Image1->SetPicture(QImage());
-  Image2->SetPicture(QImage());
+  ShowPicture(Image1, ImageBack1, Image());
+  ShowPicture(Image2, ImageBack2, Image());
 }
 
 void TCompanionToolForm::ShowFrame(int index) {
   if (!source_ || !modified_ || index < 0 || index >= source_->FrameCount() ||
       index >= modified_->FrameCount()) {
     // A file without frames has nothing to show.
-    Image1->SetPicture(QImage());
-    Image2->SetPicture(QImage());
+    ShowPicture(Image1, ImageBack1, Image());
+    ShowPicture(Image2, ImageBack2, Image());
     return;
   }
   // Both at one scale, so that the change shows against the unchanged picture.
@@ -108,8 +124,8 @@ void TCompanionToolForm::ShowFrame(int index) {
   const TKQ_File &b = *modified_;
   const TPreviewSize sa = PreviewSizeFor(a.Width, a.Height, b.Width, b.Height, PreviewSide);
   const TPreviewSize sb = PreviewSizeFor(b.Width, b.Height, a.Width, a.Height, PreviewSide);
-  Image1->SetPicture(RenderFrame(a, index, sa.Width, sa.Height));
-  Image2->SetPicture(RenderFrame(b, index, sb.Width, sb.Height));
+  ShowPicture(Image1, ImageBack1, RenderFrame(a, index, sa.Width, sa.Height));
+  ShowPicture(Image2, ImageBack2, RenderFrame(b, index, sb.Width, sb.Height));
   shownFrame_ = index;
 }
 
@@ -154,8 +170,8 @@ void TCompanionToolForm::done(int result) {
   source_.reset();
   modified_.reset();
   shownFrame_ = -1;
-  Image1->SetPicture(QImage());
-  Image2->SetPicture(QImage());
+  ShowPicture(Image1, ImageBack1, Image());
+  ShowPicture(Image2, ImageBack2, Image());
   QDialog::done(result);
 }
 

@@ -36,6 +36,9 @@ public:
 
   TImageView *Image1 = nullptr; // unchanged, left
   TImageView *Image2 = nullptr; // changed, right
+  // Checkerboards behind the two pictures, as large as the canvas shown.
+  TImageView *ImageBack1 = nullptr;
+  TImageView *ImageBack2 = nullptr;
   QLabel *Label1 = nullptr;
   QLabel *Label2 = nullptr;
   QPushButton *Button1 = nullptr; // Ok
