@@ -143,3 +143,16 @@ TEST(KQLoader, RefusesCanvasesLargerThanASprite) {
         << e.what();
   }
 }
+
+TEST(KQLoader, AFileNamedJustByItsExtensionIsOfThatType) {
+  kqtest::TempDir dir;
+  TKQF doc(3, 2);
+  doc.AddFrames(2);
+  doc.SaveToFile(dir / ".kqf");
+  EXPECT_EQ(LoadSpriteFile(dir / ".kqf", false)->FrameCount(), 2);
+  // A companion file named ".kqz" takes its palette from ".p16" beside it.
+  WriteCompanion(dir / ".kqz", 'Z');
+  WritePalette16(dir / ".p16", TestPalette());
+  const auto companion = LoadSpriteFile(dir / ".kqz", false);
+  EXPECT_EQ(companion->GetFrame(0).Layers[1].Pixels[1], TestPalette()[1]);
+}
