@@ -1,5 +1,6 @@
 // Export of every frame as a numbered series of PNG images (colour, side-colour mask
 // and depth per frame) and import of a new sprite from such a series.
+#include "base/Error.h"
 #include "base/FileIO.h"
 #include "document/KQF.h"
 #include "document/PngSeries.h"
@@ -9,6 +10,8 @@
 
 #include <QAction>
 #include <QToolButton>
+
+#include <new>
 
 namespace kq {
 
@@ -62,7 +65,10 @@ void TFrmMain::AsPNG1Click() {
 void TFrmMain::FromPNGs1Click() {
   if (CheckFileSave())
     return;
-  const QString chosen = Prompts().ChooseOpenPicture(this, QStringLiteral("Import From PNGs"), PngDialogDir,
+  QString start = PngDialogDir;
+  if (start.isEmpty() && Ed.Document && Ed.FileName() != kUntitled)
+    start = FromPath(ToPath(QString::fromStdString(Ed.FileName())).parent_path());
+  const QString chosen = Prompts().ChooseOpenPicture(this, QStringLiteral("Import From PNGs"), start,
                                                      QString::fromLatin1(kSeriesFilter));
   if (chosen.isEmpty())
     return;
@@ -77,6 +83,8 @@ void TFrmMain::FromPNGs1Click() {
       doc = ImportPngSeries(ToPath(chosen), StopWhenAsked(*feedback));
     } catch (const TStopped &) {
       return;
+    } catch (const std::bad_alloc &) {
+      throw Error(ToPath(chosen), "not enough memory for a sprite of all the frames of this series");
     }
   }
   CloseDocument();
