@@ -139,6 +139,19 @@ void AtomicFileWriter::write(const void *data, size_t n) {
     throw Error(target_, "write after the file was closed");
   if (n != 0 && std::fwrite(data, 1, n, file_) != n)
     fail("cannot write");
+  pos_ += n;
+}
+
+void AtomicFileWriter::writeAt(uint64_t offset, const void *data, size_t n) {
+  if (file_ == nullptr)
+    throw Error(target_, "write after the file was closed");
+  // Seeking flushes the buffer, so runs of adjacent writes keep to one position.
+  if (offset != pos_) {
+    if (!Seek64(file_, offset))
+      fail("cannot seek");
+    pos_ = offset;
+  }
+  write(data, n);
 }
 
 void AtomicFileWriter::commit() {

@@ -54,6 +54,8 @@ public:
 
   void write(const void *data, size_t n);
   void write(const std::string &bytes) { write(bytes.data(), bytes.size()); }
+  // Writes at an offset of the new file; a gap left before it reads as zeros.
+  void writeAt(uint64_t offset, const void *data, size_t n);
   void commit();
   const std::filesystem::path &target() const { return target_; }
 
@@ -63,6 +65,7 @@ private:
   std::filesystem::path temp_;
   std::FILE *file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
+  uint64_t pos_ = 0;
 };
 
 // One-call form of AtomicFileWriter for output assembled in memory.

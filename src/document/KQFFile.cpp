@@ -5,6 +5,7 @@
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "document/KQFLayout.h"
 
 #include <algorithm>
 #include <bit>
@@ -186,45 +187,19 @@ void TKQF::WriteTo(AtomicFileWriter &out) {
   if (FrameCount() > MaxFrames)
     throw Error(fileName,
                 "a .kqf file holds at most 65535 frames; this sprite has " + std::to_string(FrameCount()));
-
-  uint64_t recordCount = 0;
-  bool hasSide = false;
-  bool hasZ = false;
-  uint64_t extraTotal = 0;
   for (auto &frame : Frames) {
-    recordCount += uint64_t{frame->LayerCount()} + 1;
-    hasSide = hasSide || !frame->SideCols.empty();
-    hasZ = hasZ || !frame->ZBuffer.empty();
     if (frame->ExtraData.size() > 0xFFFF)
       throw Error(fileName, "a frame holds more than 65535 bytes of extra data");
-    extraTotal += frame->ExtraData.size();
     GetLayer(*frame, 0); // rebuilds a dirty composite
     for (auto &layer : frame->Layers)
       EnsureLayerPlanes(layer);
   }
 
   const size_t plane = PlaneSize();
-  std::vector<uint8_t> head(kHeaderSize + Frames.size() * 8 + static_cast<size_t>(recordCount), 0);
-  std::memcpy(head.data(), kMagic, 4);
-  Poke16(head.data() + 4, Width);
-  Poke16(head.data() + 6, Height);
-  Poke16(head.data() + 8, static_cast<uint16_t>(Frames.size()));
-  Poke32(head.data() + 12, static_cast<uint32_t>(recordCount));
-  head[16] = hasSide ? 1 : 0;
-  head[17] = hasZ ? 1 : 0;
-  uint32_t firstRecord = 0;
-  uint8_t *entry = head.data() + kHeaderSize;
-  uint8_t *flag = entry + Frames.size() * 8;
-  for (auto &frame : Frames) {
-    entry[0] = frame->LayerCount();
-    entry[1] = frame->CurrentLayer;
-    Poke32(entry + 4, firstRecord);
-    entry += 8;
-    firstRecord += frame->LayerCount() + 1u;
-    for (auto &layer : frame->Layers)
-      *flag++ = layer.Visible ? 1 : 0;
-  }
-
+  const TKQFLayout layout = TKQFLayout::Of(*this);
+  const bool hasSide = layout.HasSide;
+  const bool hasZ = layout.HasZ;
+  const std::vector<uint8_t> head = KQFHeadBytes(*this, layout);
   out.write(head.data(), head.size());
   const std::vector<uint8_t> zeros(hasSide || hasZ ? plane : 0, 0);
   auto writePlanes = [&](bool present, std::vector<uint8_t> TKQFFrame::*member) {
@@ -251,15 +226,8 @@ void TKQF::WriteTo(AtomicFileWriter &out) {
     for (auto &layer : frame->Layers)
       out.write(layer.Alpha.data(), plane);
 
-  if (extraTotal > 0) {
-    std::vector<uint8_t> sizes(Frames.size() * 2 + 4);
-    for (size_t i = 0; i < Frames.size(); ++i)
-      Poke16(sizes.data() + 2 * i, Frames[i]->ExtraSize());
-    Poke32(sizes.data() + Frames.size() * 2, static_cast<uint32_t>(extraTotal));
-    out.write(sizes.data(), sizes.size());
-    for (auto &frame : Frames)
-      out.write(frame->ExtraData.data(), frame->ExtraData.size());
-  }
+  const std::vector<uint8_t> extra = KQFExtraBlock(*this);
+  out.write(extra.data(), extra.size());
 }
 
 } // namespace kq

@@ -1,0 +1,73 @@
+#include "document/KQFLayout.h"
+
+#include "base/ByteReader.h"
+#include "base/Error.h"
+#include "document/KQF.h"
+
+#include <cstring>
+
+namespace kq {
+
+TKQFLayout TKQFLayout::Of(const TKQF &doc) {
+  TKQFLayout layout;
+  layout.PlaneSize = doc.PlaneSize();
+  layout.LayerCounts.reserve(doc.Frames.size());
+  layout.FirstRecords.reserve(doc.Frames.size());
+  for (const auto &frame : doc.Frames) {
+    layout.LayerCounts.push_back(frame->LayerCount());
+    layout.FirstRecords.push_back(layout.RecordCount);
+    layout.RecordCount += uint64_t{frame->LayerCount()} + 1;
+    layout.HasSide = layout.HasSide || !frame->SideCols.empty();
+    layout.HasZ = layout.HasZ || !frame->ZBuffer.empty();
+  }
+  return layout;
+}
+
+std::vector<uint8_t> KQFHeadBytes(const TKQF &doc, const TKQFLayout &layout) {
+  if (doc.FrameCount() > TKQF::MaxFrames)
+    throw Error("a .kqf file holds at most 65535 frames; this sprite has " +
+                std::to_string(doc.FrameCount()));
+  std::vector<uint8_t> head(static_cast<size_t>(layout.HeadSize()), 0);
+  constexpr uint8_t kMagic[4] = {'K', 'Q', 'F', 0};
+  std::memcpy(head.data(), kMagic, 4);
+  Poke16(head.data() + 4, doc.Width);
+  Poke16(head.data() + 6, doc.Height);
+  Poke16(head.data() + 8, static_cast<uint16_t>(doc.Frames.size()));
+  Poke32(head.data() + 12, static_cast<uint32_t>(layout.RecordCount));
+  head[16] = layout.HasSide ? 1 : 0;
+  head[17] = layout.HasZ ? 1 : 0;
+  uint8_t *entry = head.data() + TKQFLayout::HeaderSize;
+  uint8_t *flag = entry + doc.Frames.size() * 8;
+  for (size_t i = 0; i < doc.Frames.size(); ++i) {
+    const TKQFFrame &frame = *doc.Frames[i];
+    entry[0] = frame.LayerCount();
+    entry[1] = frame.CurrentLayer;
+    Poke32(entry + 4, static_cast<uint32_t>(layout.FirstRecords[i]));
+    entry += 8;
+    for (const auto &layer : frame.Layers)
+      *flag++ = layer.Visible || layer.Pixels.empty() ? 1 : 0;
+  }
+  return head;
+}
+
+std::vector<uint8_t> KQFExtraBlock(const TKQF &doc) {
+  uint64_t total = 0;
+  for (const auto &frame : doc.Frames) {
+    if (frame->ExtraData.size() > 0xFFFF)
+      throw Error("a frame holds more than 65535 bytes of extra data");
+    total += frame->ExtraData.size();
+  }
+  if (total == 0)
+    return {};
+  const size_t sizes = doc.Frames.size() * 2;
+  std::vector<uint8_t> block(sizes + 4);
+  block.reserve(sizes + 4 + static_cast<size_t>(total));
+  for (size_t i = 0; i < doc.Frames.size(); ++i)
+    Poke16(block.data() + 2 * i, doc.Frames[i]->ExtraSize());
+  Poke32(block.data() + sizes, static_cast<uint32_t>(total));
+  for (const auto &frame : doc.Frames)
+    block.insert(block.end(), frame->ExtraData.begin(), frame->ExtraData.end());
+  return block;
+}
+
+} // namespace kq
