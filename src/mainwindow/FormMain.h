@@ -4,6 +4,7 @@
 #include "editor/core/Backgrounds.h"
 #include "editor/core/EdUnit.h"
 #include "mainwindow/CompanionOpenDialog.h"
+#include "recovery/RecoverySession.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -36,6 +37,7 @@ struct TAppForms;
 class TCanvasWidget;
 class TEdLayers;
 class TImageView;
+struct TRecoveryCandidate;
 class TUserPrompts;
 class TVerticalToolBar;
 
@@ -55,6 +57,7 @@ class TVerticalToolBar;
 //   FormMainExtraData.cpp  extra data points and Copy Extra Data
 //   FormMainPngSeries.cpp  import from and export to PNG series
 //   FormMainDialogs.cpp    the Tools and Help menus
+//   FormMainRecovery.cpp   recovery copies: autosave, restore at start-up
 class TFrmMain : public QMainWindow {
   Q_OBJECT
 public:
@@ -282,6 +285,35 @@ public:
   void SHPImport1Click();
   void About1Click();
 
+  // ---- Recovery copies (FormMainRecovery.cpp) --------------------------------------
+  // This editor's recovery copy, kept under "recovery" in the user's data folder.
+  std::unique_ptr<TRecoverySession> Recovery;
+  // Every AutosaveInterval seconds, and a few seconds after the last change.
+  QTimer *AutosaveTimer = nullptr, *AutosaveQuietTimer = nullptr;
+  // Drives a copy in progress, slice by slice.
+  QTimer *AutosaveStepTimer = nullptr;
+  // Shown in the status bar while autosaving fails.
+  QLabel *AutosaveStatus = nullptr;
+  static constexpr int QuietSeconds = 5;
+  void SetUpRecovery();
+  // Where copies are kept (tests point it elsewhere); the current copy stays where it was.
+  void SetRecoveryDir(const std::filesystem::path &root);
+  void SetAutosaveInterval(int seconds);
+  // Every change of the document passes here: the current frame changed.
+  void NoteDocumentChange();
+  // Starts a copy when the document has changes no copy holds (both timers end here).
+  void AutosaveTimerTimer();
+  void AutosaveStepTimerTimer();
+  // The document was closed or saved: its copy goes.
+  void DiscardRecoveryCopy();
+  // A clean exit: the copy and this editor's recovery folder go.
+  void EndRecovery();
+  // At start-up: offers the copies of editors that did not close properly.
+  void OfferRecoveryCopies();
+  // Opens a copy as the modified document it was; false when it could not be read.
+  bool RestoreRecoveryCopy(TRecoveryCandidate &copy);
+  bool CanvasMouseDown() const { return canvasMouseDown_; }
+
 protected:
   void closeEvent(QCloseEvent *event) override;
 
@@ -306,6 +338,14 @@ private:
 
   std::unique_ptr<TUserPrompts> prompts_;
   std::array<TColor, 2> swatchColours_{};
+
+  void AutosaveFailed(const std::string &why);
+  void AutosaveSucceeded();
+  TRecoveryInfo CurrentRecoveryInfo() const;
+  QString SetAsideDamagedCopy(TRecoveryCandidate &copy);
+  bool canvasMouseDown_ = false;
+  bool autosaveDue_ = false; // a copy waits for the mouse button to go up
+  bool autosaveFailed_ = false;
 };
 
 } // namespace kq

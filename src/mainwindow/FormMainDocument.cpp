@@ -46,6 +46,7 @@ void TFrmMain::CloseDocument() {
   Ed.Document.reset();
   Ed.Frame = nullptr;
   Ed.Layer = nullptr;
+  DiscardRecoveryCopy();
   EditingPanel->hide();
   SetSelection(-1, -1, -1, -1);
   LastFrameIndex = -1;
@@ -112,6 +113,7 @@ void TFrmMain::DrawLockTimerTimer() {
 }
 
 void TFrmMain::SetModified() {
+  NoteDocumentChange();
   if (!Ed.Modified) {
     Ed.Modified = true;
     UpdateCaption();
@@ -299,6 +301,9 @@ void TFrmMain::SaveFile(const std::filesystem::path &fileName) {
   }
   UpdateCaption();
   AddRecentFile();
+  // Saved: the recovery copy has nothing left to keep.
+  if (!Ed.Modified)
+    DiscardRecoveryCopy();
 }
 
 void TFrmMain::SaveWithOptions(const std::filesystem::path &fileName) {

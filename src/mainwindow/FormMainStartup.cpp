@@ -122,15 +122,20 @@ void TFrmMain::FormCreate() {
     const QPoint p = e->position().toPoint();
     RunCommand([&] { LayerMouseMove(e->buttons(), p.x(), p.y()); });
   };
+
+  // Recovery copies of the work in progress.
+  SetUpRecovery();
 }
 
 void TFrmMain::closeEvent(QCloseEvent *event) {
   bool canClose = true;
   RunCommand([&] { FormCloseQuery(canClose); });
-  if (canClose)
+  if (canClose) {
+    EndRecovery();
     event->accept();
-  else
+  } else {
     event->ignore();
+  }
 }
 
 } // namespace kq

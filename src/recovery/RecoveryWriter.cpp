@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 namespace kq {
 
@@ -81,7 +82,7 @@ struct TRecoveryWriter::TActive {
   std::vector<uint8_t> Buffer;
 };
 
-TRecoveryWriter::TRecoveryWriter() : thread_([this] { Run(); }) {}
+TRecoveryWriter::TRecoveryWriter() = default;
 
 TRecoveryWriter::~TRecoveryWriter() {
   {
@@ -90,10 +91,14 @@ TRecoveryWriter::~TRecoveryWriter() {
     ++job_; // a write under way stops at its next step
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable())
+    thread_.join();
 }
 
 void TRecoveryWriter::Post(TCommand command, uint64_t bytes) {
+  // The thread starts with the first copy: an editor that never changes a sprite has none.
+  if (!thread_.joinable())
+    thread_ = std::thread([this] { Run(); });
   {
     std::lock_guard lock(mutex_);
     command.Job = job_;
@@ -128,15 +133,18 @@ void TRecoveryWriter::Finish(std::vector<uint8_t> head, uint64_t tailAt, std::ve
 }
 
 void TRecoveryWriter::Cancel() {
-  std::lock_guard lock(mutex_);
-  ++job_;
-  state_ = TState::Idle;
-  error_.clear();
+  {
+    std::lock_guard lock(mutex_);
+    ++job_;
+    state_ = TState::Idle;
+    error_.clear();
+  }
+  wake_.notify_all();
 }
 
 void TRecoveryWriter::WaitIdle() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  idle_.wait(lock, [this] { return queue_.empty() && !busy_ && (activeJob_ == 0 || activeJob_ == job_); });
 }
 
 uint64_t TRecoveryWriter::QueuedBytes() const {
@@ -157,42 +165,51 @@ bool TRecoveryWriter::Cancelled() const {
 
 void TRecoveryWriter::Run() {
   std::unique_lock lock(mutex_);
+  // A cancelled copy's temporary file goes at once, not when the next copy begins.
+  auto stale = [this] { return activeJob_ != 0 && activeJob_ != job_; };
   for (;;) {
-    wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+    wake_.wait(lock, [&] { return quit_ || !queue_.empty() || stale(); });
     if (quit_)
       break;
     busy_ = true;
     uint64_t bytes = 0;
+    std::string failure;
+    uint64_t job = 0;
     {
-      TCommand command = std::move(queue_.front());
-      queue_.pop_front();
-      if (const auto *piece = std::get_if<TRecoveryFramePiece>(&command.What))
-        bytes = piece->Bytes();
-      const bool current = command.Job == job_ && state_ == TState::Working;
+      std::optional<TCommand> command;
+      if (!queue_.empty()) {
+        command = std::move(queue_.front());
+        queue_.pop_front();
+        job = command->Job;
+        if (const auto *piece = std::get_if<TRecoveryFramePiece>(&command->What))
+          bytes = piece->Bytes();
+      }
+      const bool current = command && job == job_ && state_ == TState::Working;
       lock.unlock();
-      std::string failure;
       if (current) {
         try {
-          Execute(command);
+          Execute(*command);
         } catch (const TCancelled &) {
           active_.reset();
         } catch (const std::exception &e) {
           failure = e.what();
           active_.reset(); // its temporary file goes with it
         }
+      } else if (active_ && active_->Job != job_) {
+        active_.reset();
       }
-      lock.lock();
-      if (!failure.empty() && command.Job == job_) {
-        state_ = TState::Failed;
-        error_ = failure;
-      }
-      lock.unlock();
     } // the piece's memory is released here, outside the lock
     lock.lock();
+    activeJob_ = active_ ? active_->Job : 0;
+    if (!failure.empty() && job == job_) {
+      state_ = TState::Failed;
+      error_ = failure;
+    }
     queued_ -= bytes;
     busy_ = false;
     idle_.notify_all();
   }
+  lock.unlock();
   active_.reset();
 }
 

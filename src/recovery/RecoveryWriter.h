@@ -102,9 +102,10 @@ private:
   std::string error_;
   bool busy_ = false;
   bool quit_ = false;
+  uint64_t activeJob_ = 0; // the copy the writer's thread holds a file for; 0: none
   // Used by the writer's thread only.
   std::unique_ptr<TActive> active_;
-  std::thread thread_; // last: starts once everything above exists
+  std::thread thread_;
 };
 
 } // namespace kq

@@ -251,6 +251,7 @@ TEST_F(RecoveryTest, AFailedCopyKeepsTheLastGoodOneAndTheChanges) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(kqtest::ReadAll(s.CopyFile()), good);
     EXPECT_TRUE(s.HasChanges());
+    s.WaitForWriter();
     std::error_code ec;
     for (const auto &entry : fs::directory_iterator(s.Folder(), ec)) // no temporary file left
       EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();

@@ -1,0 +1,25 @@
+#pragma once
+
+// Hooks of the editor's test build (KQ_Workshop_test), never compiled into the program
+// that ships. Environment variables switch them on:
+//   KQ_TEST_EDIT=1       once started, the sprite opened on the command line is changed
+//                        by ApplyTestEdit through the window's change path, and "edited"
+//                        is printed.
+//   KQ_TEST_REPORT=FILE  the restore dialog is answered with Restore (every other question
+//                        with No); once started, FILE lists what was offered and asked and
+//                        the document's name, state and caption, FILE.kqf holds the
+//                        document, and the window closes.
+
+namespace kq {
+
+class TFrmMain;
+class TKQF;
+
+void PrepareTestHooks(TFrmMain &window);
+void RunTestHooks(TFrmMain &window);
+
+// The change KQ_TEST_EDIT makes to a frame, for tests to make on their own copy.
+inline constexpr int TestEditFrame = 1;
+void ApplyTestEdit(TKQF &doc, int frame);
+
+} // namespace kq

@@ -1,0 +1,71 @@
+#include "mainwindow/StartupOptions.h"
+
+#include "base/AppPaths.h"
+#include "mainwindow/PathText.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QSettings>
+
+namespace kq {
+
+namespace {
+
+constexpr const char *kIntervalOption = "autosave-interval";
+constexpr const char *kIntervalKey = "Autosave/IntervalSeconds";
+
+} // namespace
+
+void TStartupOptions::Declare(QCommandLineParser &parser) {
+  parser.setApplicationDescription(QStringLiteral("KQ Workshop, a sprite editor."));
+  parser.addHelpOption();
+  parser.addOption(QCommandLineOption(
+      QString::fromLatin1(kIntervalOption),
+      QStringLiteral("Write a recovery copy of a changed sprite every SECONDS seconds (5 or more; "
+                     "default %1). Kept for later starts.")
+          .arg(DefaultAutosaveInterval),
+      QStringLiteral("SECONDS")));
+  parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A sprite file to open."),
+                               QStringLiteral("[FILE]"));
+}
+
+bool TStartupOptions::Read(const QCommandLineParser &parser, TStartupOptions &options, QString &error) {
+  const QStringList files = parser.positionalArguments();
+  if (!files.isEmpty())
+    options.File = files.first();
+  if (!parser.isSet(QString::fromLatin1(kIntervalOption)))
+    return true;
+  const QString text = parser.value(QString::fromLatin1(kIntervalOption));
+  bool ok = false;
+  const int seconds = text.toInt(&ok);
+  if (!ok || seconds < MinAutosaveInterval) {
+    error = QStringLiteral("--autosave-interval needs a whole number of seconds, %1 or more (not \"%2\")")
+                .arg(MinAutosaveInterval)
+                .arg(text);
+    return false;
+  }
+  options.AutosaveInterval = seconds;
+  return true;
+}
+
+int AutosaveIntervalSetting(const std::filesystem::path &settingsFile, std::optional<int> given) {
+  if (settingsFile.empty())
+    return given.value_or(TStartupOptions::DefaultAutosaveInterval);
+  QSettings settings(FromPath(settingsFile), QSettings::IniFormat);
+  if (given) {
+    settings.setValue(QString::fromLatin1(kIntervalKey), *given);
+    settings.sync();
+    return *given;
+  }
+  bool ok = false;
+  const int stored = settings.value(QString::fromLatin1(kIntervalKey)).toInt(&ok);
+  return ok && stored >= TStartupOptions::MinAutosaveInterval ? stored
+                                                              : TStartupOptions::DefaultAutosaveInterval;
+}
+
+std::filesystem::path SettingsFilePath() {
+  const std::filesystem::path config = UserConfigDir();
+  return config.empty() ? std::filesystem::path() : config / "settings.ini";
+}
+
+} // namespace kq
