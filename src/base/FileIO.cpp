@@ -113,7 +113,7 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
   }
   if (file_ == nullptr)
     throw Error(target_, "cannot create a file in that folder: " + ErrnoText());
-  buffer_ = std::make_unique<char[]>(kWriteBuffer);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kWriteBuffer); // touched only as far as used
   std::setvbuf(file_, buffer_.get(), _IOFBF, kWriteBuffer);
 }
 

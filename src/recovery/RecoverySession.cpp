@@ -55,7 +55,8 @@ private:
 
 } // namespace
 
-TRecoverySession::TRecoverySession(fs::path root) : root_(std::move(root)) {}
+TRecoverySession::TRecoverySession(fs::path root, uint64_t wholeCopyBytes)
+    : root_(std::move(root)), wholeCopyBytes_(wholeCopyBytes) {}
 
 TRecoverySession::~TRecoverySession() {
   writer_.Cancel();
@@ -164,7 +165,8 @@ void TRecoverySession::Begin(const TKQF &doc) {
   }
   job->Done.assign(count, false);
   job->Pending = count;
-  job->Full = !base_ || allChanged_ || copiesSinceFull_ + 1 >= FullCopyEvery || base_->Width != doc.Width ||
+  job->Full = !base_ || allChanged_ || job->Layout.DataEnd() <= wholeCopyBytes_ ||
+              copiesSinceFull_ + 1 >= FullCopyEvery || base_->Width != doc.Width ||
               base_->Height != doc.Height || base_->Frames != job->Frames ||
               base_->Layout.HasSide != job->Layout.HasSide || base_->Layout.HasZ != job->Layout.HasZ;
   job_ = std::move(job);
@@ -337,8 +339,10 @@ void TRecoverySession::Discard() {
   job_.reset();
   if (!folder_.empty()) {
     std::error_code ec;
-    fs::remove(CopyFile(), ec);
-    fs::remove(InfoFile(), ec);
+    for (const fs::path &file : {CopyFile(), InfoFile()}) {
+      fs::remove(file, ec);
+      fs::remove(fs::path(file) += ".old", ec); // left by a copy the writer did not finish tidying
+    }
   }
   hasCopy_ = false;
   base_.reset();

@@ -40,11 +40,14 @@ public:
   };
 
   static constexpr int FullCopyEvery = 10;
+  // A sprite this small is taken whole every time: copying it in memory is quicker than
+  // reading the previous copy back.
+  static constexpr uint64_t DefaultWholeCopyBytes = uint64_t{4} << 20;
   // Frames handed to the writer but not yet written stay under this (plus one frame).
   static constexpr uint64_t MaxQueuedBytes = uint64_t{32} << 20;
 
   // root: the recovery folder. Nothing is created until the first copy is written.
-  explicit TRecoverySession(std::filesystem::path root);
+  explicit TRecoverySession(std::filesystem::path root, uint64_t wholeCopyBytes = DefaultWholeCopyBytes);
   // Stops a copy in progress. A written copy stays (an editor that did not close
   // cleanly leaves its copy to be offered at the next start); a folder without one goes.
   ~TRecoverySession();
@@ -127,6 +130,7 @@ private:
   TProgress Fail(const std::string &why, std::string *error);
 
   std::filesystem::path root_;
+  uint64_t wholeCopyBytes_;
   std::filesystem::path folder_;
   std::unique_ptr<TRecoveryLock> lock_;
   bool hasCopy_ = false;

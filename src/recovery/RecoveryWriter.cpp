@@ -64,6 +64,20 @@ void WritePiece(AtomicFileWriter &out, TRecoveryFramePiece &piece) {
   }
 }
 
+// Replacing a file frees the old one's blocks, which some file systems do slowly (with
+// online discard, for instance). The old file keeps a second name until the new one is in
+// place, and is removed once the copy counts as written. Empty when there is none.
+std::filesystem::path KeepAside(const std::filesystem::path &file) {
+  std::filesystem::path old = file;
+  old += ".old";
+  std::error_code ec;
+  std::filesystem::remove(old, ec);
+  if (!std::filesystem::exists(file, ec))
+    return {};
+  std::filesystem::create_hard_link(file, old, ec);
+  return ec ? std::filesystem::path() : old;
+}
+
 } // namespace
 
 uint64_t TRecoveryFramePiece::Bytes() const {
@@ -239,12 +253,20 @@ void TRecoveryWriter::Execute(TCommand &command) {
     active_->In.reset();
     if (Cancelled())
       throw TCancelled{};
+    const std::filesystem::path oldCopy = KeepAside(out.target());
+    const std::filesystem::path oldInfo = KeepAside(finish->InfoTarget);
     out.commit();
     WriteFileAtomic(finish->InfoTarget, finish->InfoText);
     active_.reset();
-    std::lock_guard lock(mutex_);
-    if (command.Job == job_)
-      state_ = TState::Written;
+    {
+      std::lock_guard lock(mutex_);
+      if (command.Job == job_)
+        state_ = TState::Written;
+    }
+    std::error_code ec;
+    for (const std::filesystem::path &old : {oldCopy, oldInfo})
+      if (!old.empty())
+        std::filesystem::remove(old, ec);
   }
 }
 

@@ -101,7 +101,7 @@ struct RecoveryTest : ::testing::Test {
 TEST_F(RecoveryTest, CopyIsTheSavedFileAndReadsBackAsTheDocument) {
   auto doc = Sprite();
   const std::vector<uint8_t> expected = SavedBytes(*doc, reference);
-  TRecoverySession s(root);
+  TRecoverySession s(root, 0);
   s.FrameChanged(doc->Frames[0].get());
   ASSERT_EQ(WriteCopy(s, *doc), TProgress::Written);
   EXPECT_TRUE(s.HasCopy());
@@ -121,7 +121,7 @@ TEST_F(RecoveryTest, CopyIsTheSavedFileAndReadsBackAsTheDocument) {
 
 TEST_F(RecoveryTest, LaterCopiesTakeOnlyChangedFramesAndStayExact) {
   auto doc = Sprite(9, 4, 8);
-  TRecoverySession s(root);
+  TRecoverySession s(root, 0);
   s.FrameChanged(nullptr);
   ASSERT_EQ(WriteCopy(s, *doc), TProgress::Written);
   EXPECT_EQ(s.FramesTaken(), 8u);
@@ -158,7 +158,7 @@ TEST_F(RecoveryTest, LaterCopiesTakeOnlyChangedFramesAndStayExact) {
 
 TEST_F(RecoveryTest, TheFirstDepthPlaneMovesEveryFrame) {
   auto doc = Sprite(4, 4, 2); // neither side colours nor depth
-  TRecoverySession s(root);
+  TRecoverySession s(root, 0);
   s.FrameChanged(nullptr);
   ASSERT_EQ(WriteCopy(s, *doc), TProgress::Written);
   doc->GetFrame(1).ZBuffer.assign(doc->PlaneSize(), 5);
@@ -170,7 +170,7 @@ TEST_F(RecoveryTest, TheFirstDepthPlaneMovesEveryFrame) {
 
 TEST_F(RecoveryTest, EditsWhileACopyIsTakenInSlicesEndUpInIt) {
   auto doc = Sprite(8, 8, 6);
-  TRecoverySession s(root);
+  TRecoverySession s(root, 0);
   s.FrameChanged(nullptr);
   // A zero budget takes one frame a slice; the user edits between the slices.
   ASSERT_EQ(WriteCopy(s, *doc, 0ns,
@@ -191,7 +191,7 @@ TEST_F(RecoveryTest, EditsWhileACopyIsTakenInSlicesEndUpInIt) {
 
 TEST_F(RecoveryTest, AChangeAfterTheLastFrameWasTakenWaitsForTheNextCopy) {
   auto doc = Sprite();
-  TRecoverySession s(root);
+  TRecoverySession s(root, 0);
   s.FrameChanged(nullptr);
   s.Begin(*doc);
   ASSERT_EQ(s.Step(*doc, Info(), 1s), TProgress::Waiting); // everything taken, being written
@@ -209,7 +209,7 @@ TEST_F(RecoveryTest, AChangeAfterTheLastFrameWasTakenWaitsForTheNextCopy) {
 
 TEST_F(RecoveryTest, EveryTenthCopyTakesAllFramesSoUnreportedChangesArriveToo) {
   auto doc = Sprite();
-  TRecoverySession s(root);
+  TRecoverySession s(root, 0);
   s.FrameChanged(nullptr);
   ASSERT_EQ(WriteCopy(s, *doc), TProgress::Written);
   Paint(*doc, 5, 0x4321); // never reported
@@ -225,7 +225,7 @@ TEST_F(RecoveryTest, EveryTenthCopyTakesAllFramesSoUnreportedChangesArriveToo) {
 
 TEST_F(RecoveryTest, AFailedCopyKeepsTheLastGoodOneAndTheChanges) {
   auto doc = Sprite();
-  TRecoverySession s(root);
+  TRecoverySession s(root, 0);
   s.FrameChanged(nullptr);
   ASSERT_EQ(WriteCopy(s, *doc), TProgress::Written);
 
@@ -274,7 +274,7 @@ TEST_F(RecoveryTest, NoFolderForCopiesIsAnErrorNotACrash) {
 
 TEST_F(RecoveryTest, DiscardAndEndRemoveTheCopy) {
   auto doc = Sprite();
-  TRecoverySession s(root);
+  TRecoverySession s(root, 0);
   s.FrameChanged(nullptr);
   ASSERT_EQ(WriteCopy(s, *doc), TProgress::Written);
   const fs::path folder = s.Folder();
@@ -309,7 +309,7 @@ TEST(RecoveryInfoTest, TextRoundTripAndBadDescriptions) {
 struct LeftCopiesTest : RecoveryTest {
   // A copy as an editor leaves it when it dies: written, folder unlocked.
   fs::path LeaveCopy(TKQF &doc) {
-    TRecoverySession s(root);
+    TRecoverySession s(root, 0);
     s.FrameChanged(nullptr);
     EXPECT_EQ(WriteCopy(s, doc), TProgress::Written);
     return s.Folder();
@@ -327,7 +327,7 @@ TEST_F(LeftCopiesTest, OnlyCopiesOfEditorsThatNoLongerRunAreOffered) {
   kqtest::WriteAll(byHand / RecoveryFiles::Lock, {'9', '9', '9', '9', '9', '9', '9', '9', '9', '\n'});
   // A running editor's copy, and a folder that never got one.
   auto live = Sprite(4, 4, 1);
-  TRecoverySession running(root);
+  TRecoverySession running(root, 0);
   running.FrameChanged(nullptr);
   ASSERT_EQ(WriteCopy(running, *live), TProgress::Written);
   fs::create_directories(root / "session-empty");
@@ -396,7 +396,7 @@ TEST_F(LeftCopiesTest, DiscardDeletesAndRestoreAdoptsTheCopy) {
   EXPECT_FALSE(fs::exists(a));
 
   auto restored = TKQF::CreateFromFile(toRestore.CopyFile(), false);
-  TRecoverySession s(root);
+  TRecoverySession s(root, 0);
   s.Adopt(toRestore.Folder, *restored);
   TRecoveryStore::Discard(toRestore);
   EXPECT_FALSE(fs::exists(b));
