@@ -60,9 +60,9 @@ TFrmRecover::TFrmRecover(QWidget *parent) : QDialog(parent) {
 
   auto *buttons = MakeChild<QHBoxLayout>(static_cast<QWidget *>(nullptr));
   outer->addLayout(buttons);
-  RestoreButton = MakeChild<QPushButton>(this, QStringLiteral("Restore"));
-  DiscardButton = MakeChild<QPushButton>(this, QStringLiteral("Discard"));
-  CloseButton = MakeChild<QPushButton>(this, QStringLiteral("Close"));
+  RestoreButton = MakeChild<QPushButton>(this, QStringLiteral("&Restore"));
+  DiscardButton = MakeChild<QPushButton>(this, QStringLiteral("&Discard"));
+  CloseButton = MakeChild<QPushButton>(this, QStringLiteral("&Close"));
   RestoreButton->setDefault(true);
   CloseButton->setToolTip(QStringLiteral("Keep the copies and decide at the next start"));
   buttons->addWidget(RestoreButton);
