@@ -4,6 +4,7 @@
 #include "app/TestHooks.h"
 #include "document/KQF.h"
 #include "gui/GuiTestSupport.h"
+#include "mainwindow/PathText.h"
 #include "recovery/RecoveryFiles.h"
 #include "recovery/RecoveryStore.h"
 #include "support/TestSupport.h"
@@ -31,19 +32,15 @@ constexpr const char *kEditor = "";
 // Generous: the machine may be busy with other builds.
 constexpr auto kPatience = std::chrono::seconds(120);
 
-QString Q(const fs::path &p) {
-  return QString::fromStdString(p.string());
-}
-
 struct Sandbox {
   kqtest::TempDir dir;
   fs::path root = dir / "data" / "KQ Workshop" / "recovery";
   QProcessEnvironment Environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), Q(dir / "data"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Q(dir / "config"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Q(dir / "runtime"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), FromPath(dir / "data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), FromPath(dir / "config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FromPath(dir / "runtime"));
     env.remove(QStringLiteral("KQ_TEST_EDIT"));
     env.remove(QStringLiteral("KQ_TEST_REPORT"));
     return env;
@@ -114,7 +111,7 @@ TEST(RecoveryCrash, AKilledEditorsWorkIsOfferedAndRestoredAtTheNextStart) {
   env.insert(QStringLiteral("KQ_TEST_EDIT"), QStringLiteral("1"));
   first.setProcessEnvironment(env);
   first.start(QString::fromLatin1(kEditor),
-              {QStringLiteral("--autosave-interval"), QStringLiteral("5"), Q(sprite)});
+              {QStringLiteral("--autosave-interval"), QStringLiteral("5"), FromPath(sprite)});
   ASSERT_TRUE(first.waitForStarted(60000));
   fs::path folder;
   ASSERT_TRUE(WaitFor([&] { return !(folder = FindCopy(box.root)).empty(); }))
@@ -129,7 +126,7 @@ TEST(RecoveryCrash, AKilledEditorsWorkIsOfferedAndRestoredAtTheNextStart) {
   const fs::path report = box.dir / "report.txt";
   QProcess second;
   env = box.Environment();
-  env.insert(QStringLiteral("KQ_TEST_REPORT"), Q(report));
+  env.insert(QStringLiteral("KQ_TEST_REPORT"), FromPath(report));
   second.setProcessEnvironment(env);
   second.start(QString::fromLatin1(kEditor), {});
   ASSERT_TRUE(second.waitForStarted(60000));
@@ -140,7 +137,7 @@ TEST(RecoveryCrash, AKilledEditorsWorkIsOfferedAndRestoredAtTheNextStart) {
       QString::fromUtf8(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()))
           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   EXPECT_EQ(lines.value(0), QStringLiteral("offered tank.kqf"));
-  EXPECT_TRUE(lines.contains(QStringLiteral("file ") + Q(sprite))) << lines.join('|').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("file ") + FromPath(sprite))) << lines.join('|').toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("modified 1")));
   EXPECT_TRUE(lines.contains(QStringLiteral("frame 1")));
   EXPECT_TRUE(lines.contains(QStringLiteral("caption  KQ Workshop v1.0.2.0 [tank.kqf*] 4x")));
@@ -150,7 +147,7 @@ TEST(RecoveryCrash, AKilledEditorsWorkIsOfferedAndRestoredAtTheNextStart) {
   // Through a .kqf file as well: frames without depth come back with a zero plane.
   edited->SaveToFile(box.dir / "expected.kqf");
   auto expected = TKQF::CreateFromFile(box.dir / "expected.kqf", false);
-  auto restored = TKQF::CreateFromFile(Q(report).toStdString() + ".kqf", false);
+  auto restored = TKQF::CreateFromFile(FromPath(report).toStdString() + ".kqf", false);
   ExpectSamePlanes(*restored, *expected);
   // Its clean exit took the copy with it.
   EXPECT_TRUE(FindCopy(box.root).empty());

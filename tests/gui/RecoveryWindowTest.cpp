@@ -4,6 +4,7 @@
 #include "document/KQLoader.h"
 #include "gui/DocumentTestSupport.h"
 #include "mainwindow/CanvasWidget.h"
+#include "mainwindow/PathText.h"
 #include "mainwindow/StartupOptions.h"
 #include "recovery/RecoveryFiles.h"
 #include "recovery/RecoveryStore.h"
@@ -28,10 +29,6 @@ using kqtest::App;
 using kqtest::ReadAll;
 
 namespace {
-
-QString Q(const fs::path &p) {
-  return QString::fromStdString(p.string());
-}
 
 void Settle() {
   for (int i = 0; i < 5; ++i)
@@ -211,8 +208,8 @@ TEST_F(Offer, RestoreOpensTheCopyUnderItsOwnNameAsModified) {
   };
   app->OfferRecoveryCopies();
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_TRUE(
-      rows[0].startsWith(QStringLiteral("walk.kqz\n") + Q(app.dir.path()) + QStringLiteral("\nAutosaved ")));
+  EXPECT_TRUE(rows[0].startsWith(QStringLiteral("walk.kqz\n") + FromPath(app.dir.path()) +
+                                 QStringLiteral("\nAutosaved ")));
   EXPECT_TRUE(rows[0].endsWith(QStringLiteral(" - 8 x 6, 3 frames"))) << rows[0].toStdString();
 
   ASSERT_TRUE(app->Ed.Document);
@@ -268,9 +265,10 @@ TEST_F(Offer, DiscardAsksThenDeletesAndDamagedCopiesAreKeptAside) {
   EXPECT_TRUE(
       app.prompts->texts[0].startsWith(QStringLiteral("The recovery copy of walk.kqz cannot be read: ")))
       << app.prompts->texts[0].toStdString();
-  EXPECT_TRUE(app.prompts->texts[0].contains(Q(root / RecoveryFiles::Damaged)));
-  EXPECT_EQ(app.prompts->texts[1], QStringLiteral("Discard the unsaved changes to Untitled? They cannot be "
-                                                  "brought back."));
+  EXPECT_TRUE(app.prompts->texts[0].contains(FromPath(root / RecoveryFiles::Damaged)));
+  EXPECT_EQ(app.prompts->texts[1],
+                   QStringLiteral("Discard the unsaved changes to Untitled? They cannot be "
+                                  "brought back."));
   EXPECT_FALSE(fs::exists(broken));
   EXPECT_TRUE(fs::exists(root / RecoveryFiles::Damaged / broken.filename() / RecoveryFiles::Copy));
   // Close keeps the copies for the next start.
