@@ -1,8 +1,7 @@
 // Renders of one frame into a straight-alpha image of the document's size: a layer,
 // the composite, the side-colour view and mask, and the z-buffer as grey.
+#include "colour/ViewColours.h"
 #include "document/KQF.h"
-
-#include <algorithm>
 
 namespace kq {
 
@@ -59,11 +58,8 @@ void TKQF::SideViewToPNG(TKQFFrame &frame, Image &image) {
   const uint8_t *side = PlaneOrNull(frame.SideCols, n);
   RenderWithCompositeAlpha(*this, frame, image, [&](size_t i) -> uint32_t {
     const uint16_t w = colours != nullptr ? colours[i] : 0;
-    const unsigned sum = unsigned{Red16(w)} + Green16(w) + Blue16(w);
-    if (side != nullptr && side[i] != 0)
-      return MakeARGB(0, 0, static_cast<uint8_t>(std::min(sum / 3 + 100, 255u)), 0);
-    const auto grey = static_cast<uint8_t>(sum / 4);
-    return MakeARGB(0, grey, grey, grey);
+    const bool marked = side != nullptr && side[i] != 0;
+    return ColorToARGB(marked ? SideViewMarkedColor(w) : SideViewUnmarkedColor(w), 0);
   });
 }
 
@@ -77,11 +73,7 @@ void TKQF::SideMaskToPNG(TKQFFrame &frame, Image &image) {
 void TKQF::ZBufferToPNG(TKQFFrame &frame, Image &image) {
   const uint8_t *depth = PlaneOrNull(frame.ZBuffer, PlaneSize());
   RenderWithCompositeAlpha(*this, frame, image, [&](size_t i) -> uint32_t {
-    if (depth == nullptr)
-      return 0;
-    // The grey goes through RGB565 like every colour of the document.
-    const uint16_t w = RGBToColor16(depth[i], depth[i], depth[i]);
-    return MakeARGB(0, Red16(w), Green16(w), Blue16(w));
+    return depth != nullptr ? ColorToARGB(ZBufferViewColor(depth[i]), 0) : 0;
   });
 }
 

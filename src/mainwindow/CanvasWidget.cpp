@@ -29,7 +29,7 @@ int TCanvasWidget::ZoomFactor() const {
   return std::max<int>(editor_.Zoom, 1);
 }
 
-QRect TCanvasWidget::ScreenRect(int index, const TArea &area) const {
+QRect TCanvasWidget::ScreenRect(int index, const TRect &area) const {
   const Image &picture = editor_.Pictures[static_cast<size_t>(index)].Picture;
   const int z = ZoomFactor();
   const qint64 panelW = static_cast<qint64>(editor_.Width()) * z;
@@ -45,7 +45,7 @@ QRect TCanvasWidget::ScreenRect(int index, const TArea &area) const {
                static_cast<int>(y1 - y0));
 }
 
-void TCanvasWidget::PictureChanged(int index, const TArea &area) {
+void TCanvasWidget::PictureChanged(int index, const TRect &area) {
   if (editor_.Pictures[static_cast<size_t>(index)].Visible)
     update(ScreenRect(index, area));
 }
@@ -87,7 +87,7 @@ void TCanvasWidget::PaintRect(QPainter &painter, const QRect &rect) {
   const int sy0 = inside.top() / z;
   const int sx1 = (inside.right() + z) / z;
   const int sy1 = (inside.bottom() + z) / z;
-  const TArea area{sx0, sy0, sx1 - sx0, sy1 - sy0};
+  const TRect area{sx0, sy0, sx1 - sx0, sy1 - sy0};
   const size_t need = static_cast<size_t>(area.W) * static_cast<size_t>(area.H);
   if (buffer_.size() < need)
     buffer_.resize(need);

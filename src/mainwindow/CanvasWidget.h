@@ -21,12 +21,12 @@ public:
   explicit TCanvasWidget(TEditorStuff &editor, QWidget *parent = nullptr);
   ~TCanvasWidget() override;
 
-  void PictureChanged(int index, const TArea &area) override;
+  void PictureChanged(int index, const TRect &area) override;
   void PictureVisibilityChanged(int index) override;
   void BackgroundChanged() override;
 
   // The screen rectangle that shows an area of a picture's pixels.
-  QRect ScreenRect(int index, const TArea &area) const;
+  QRect ScreenRect(int index, const TRect &area) const;
 
   // Mouse handlers (the drawing tools), in screen pixels of the canvas.
   std::function<void(QMouseEvent *)> OnMouseDown;

@@ -38,6 +38,7 @@ class TCanvasWidget;
 class TEdLayers;
 class TImageView;
 struct TRecoveryCandidate;
+struct TToolEffect;
 class TUserPrompts;
 class TVerticalToolBar;
 
@@ -58,6 +59,7 @@ class TVerticalToolBar;
 //   FormMainPngSeries.cpp  import from and export to PNG series
 //   FormMainDialogs.cpp    the Tools and Help menus
 //   FormMainRecovery.cpp   recovery copies: autosave, restore at start-up
+//   FormMainShortcuts.cpp  keys beyond the menus' own (tools, zoom, frames, colours)
 class TFrmMain : public QMainWindow {
   Q_OBJECT
 public:
@@ -70,17 +72,6 @@ public:
   // ---- State -----------------------------------------------------------------------
   TEditorStuff Ed;
   std::unique_ptr<TEdLayers> LayerList;
-  // Two colours per edit type (0 RGB, 1 side colours, 2 z-buffer); slot 1 is the left
-  // mouse button's, slot 0 the right's.
-  std::array<std::array<TColor, 2>, 3> EditColours{};
-  // Index of the frame whose undo history the lists hold; -1 for none.
-  int LastFrameIndex = -1;
-  struct TSelectionRect {
-    int Left = -1;
-    int Top = -1;
-    int Right = -1;
-    int Bottom = -1;
-  } SelectionRect;
   // The application's title: message boxes take it as their caption.
   QString ApplicationTitle;
   std::vector<TBackgroundPicture> BackgroundCollection;
@@ -233,16 +224,39 @@ public:
   void RGBEditTypeClick(int tag);
   void ZBuffCol1Change();
   void ZBuffCol2Change();
+  // The field (also the preview images), the lightness bars and their markers; tag 0
+  // is slot 1's bar or marker, tag 1 slot 0's. Positions in the control's own pixels.
+  void PaletteImgMouseDown(Qt::MouseButton button, int x, int y);
+  void PaletteImgMouseMove(Qt::MouseButtons buttons, int x, int y);
+  void PickLightness(TImageView *bar, int y);
+  void Col1LumMouseDown(int tag, int y);
+  void Col1LumMouseMove(int tag, Qt::MouseButtons buttons, int y);
+  void ColLum1OverMouseDown(int tag, int y);
+  void ColLum1OverMouseMove(int tag, Qt::MouseButtons buttons, int y);
+  // Swaps the current edit type's two colours (the X key).
+  void SwapSlotColours();
   TColor SwatchColour(int slot) const { return swatchColours_[static_cast<size_t>(slot)]; }
 
   // ---- Drawing tools (FormMainTools.cpp) -------------------------------------------
   void PencilButtonClick(int tag);
   void LayerMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y);
   void LayerMouseMove(Qt::MouseButtons buttons, int x, int y);
+  // The one place every change of the document's pixels passes through: the frame's
+  // composite is stale, the preview is due and the caption gets its "*".
+  void MarkModified();
+  // Where the selection tool's drag started (sprite pixels).
+  int SelectionAnchorX = 0;
+  int SelectionAnchorY = 0;
 
   // ---- Undo and redo (FormMainUndo.cpp) --------------------------------------------
   void CommitUndo();
   void UndoUpdateTimerTimer();
+  // Commits a pending change now, for commands that must see it recorded first.
+  void CommitPendingUndo();
+  // The pixels changed: the pending step is committed one second after the last change.
+  void RestartUndoTimer();
+  // Undo and Redo are enabled when the current plane has a record to give back.
+  void UpdateUndoControls();
   void ClearUndo();
   void DropPendingUndo();
   void ShiftLayerRecords(int layer);
@@ -334,6 +348,9 @@ private:
   void BuildTimers();
   void ConnectButton(QAbstractButton *button, void (TFrmMain::*handler)());
   void ConnectAction(QAction *action, void (TFrmMain::*handler)());
+  void ConnectColourPickers();
+  void BuildShortcuts();
+  void ApplyToolEffect(const TToolEffect &effect, int slot);
   void ShowForm(QWidget *form);
 
   std::unique_ptr<TUserPrompts> prompts_;
@@ -346,6 +363,10 @@ private:
   bool canvasMouseDown_ = false;
   bool autosaveDue_ = false; // a copy waits for the mouse button to go up
   bool autosaveFailed_ = false;
+  // The sprite pixel a stroke reached last, while a drawing button is held.
+  bool stroking_ = false;
+  int strokeX_ = 0;
+  int strokeY_ = 0;
 };
 
 } // namespace kq

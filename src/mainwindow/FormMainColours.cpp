@@ -1,94 +1,51 @@
 // The colour slots and their controls: swatches, the hue and saturation field, the
 // lightness bars and markers, the z-buffer bars, and the edit-type buttons.
-#include "colour/HSLUnit.h"
-#include "colour/RGBHelper.h"
+#include "colour/ColourField.h"
+#include "colour/ViewColours.h"
 #include "editor/gui/EdLayers.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/ImageView.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 
-#include <cmath>
+#include <utility>
 
 namespace kq {
 
 namespace {
 
-// What RGB565 can hold of a colour given as hue, saturation and lightness, widened
-// back to 8 bits per channel.
-TRGBTriple Quantise(float hue, float saturation, float lightness) {
-  const TRGBTriple t = HSLToRGB(hue, saturation, lightness);
-  return Color16ToTriple(RGBToColor16(t.Red, t.Green, t.Blue));
-}
-
-TColor TripleToColor(const TRGBTriple &t) {
-  return static_cast<TColor>(t.Red) | (static_cast<TColor>(t.Green) << 8) |
-         (static_cast<TColor>(t.Blue) << 16);
-}
-
-TQuad ColorToQuad(TColor c) {
-  return MakeQuad(static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>((c >> 8) & 0xFF),
-                  static_cast<uint8_t>((c >> 16) & 0xFF), 0);
-}
-
 QColor ToQColor(TColor c) {
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                static_cast<int>((c >> 16) & 0xFF));
+  return QColor(RedOfColor(c), GreenOfColor(c), BlueOfColor(c));
+}
+
+bool DrawingButtons(Qt::MouseButtons buttons) {
+  return (buttons & (Qt::LeftButton | Qt::RightButton)) != 0;
 }
 
 } // namespace
 
 void TFrmMain::RenderPalette(TImageView *image, bool grey) {
-  const int w = image->width();
-  const int h = image->height();
-  QImage field(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    auto *row = reinterpret_cast<QRgb *>(field.scanLine(y));
-    const float saturation = static_cast<float>(h - 1 - y) / static_cast<float>(h);
-    for (int x = 0; x < w; ++x) {
-      TRGBTriple t = Quantise(static_cast<float>(x) / static_cast<float>(w), saturation, 0.5f);
-      if (grey) {
-        const auto g = static_cast<uint8_t>((t.Red + t.Green + t.Blue) / 3);
-        t = {g, g, g};
-      }
-      row[x] = qRgb(t.Red, t.Green, t.Blue);
-    }
-  }
-  image->SetPicture(field);
+  image->SetPicture(RenderField(image->width(), image->height(), grey));
 }
 
 TColor TFrmMain::PaletteColourAt(int x, int y) const {
-  const int w = PaletteImg->width();
-  const int h = PaletteImg->height();
-  return TripleToColor(Quantise(static_cast<float>(x) / static_cast<float>(w),
-                                static_cast<float>(h - 1 - y) / static_cast<float>(h), 0.5f));
+  return FieldColourAt(x, y, PaletteImg->width(), PaletteImg->height());
 }
 
 void TFrmMain::RenderLightnessBar(TImageView *bar, TColor colour) {
-  const int w = bar->width();
-  const int h = bar->height();
-  const THSL hsl = QuadToHSL(ColorToQuad(colour));
-  QImage picture(w, h, QImage::Format_RGB32);
-  for (int k = 0; k < h; ++k) {
-    const float lightness = h > 1 ? static_cast<float>(k) / static_cast<float>(h - 1) : 0.0f;
-    const TRGBTriple t = Quantise(hsl.Hue, hsl.Saturation, lightness);
-    auto *row = reinterpret_cast<QRgb *>(picture.scanLine(h - 1 - k));
-    std::fill_n(row, w, qRgb(t.Red, t.Green, t.Blue));
-  }
-  bar->SetPicture(picture);
+  bar->SetPicture(kq::RenderLightnessBar(bar->width(), bar->height(), colour));
 }
 
 void TFrmMain::PlaceLightnessMarker(int slot) {
   TImageView *bar = slot == 1 ? Col1Lum : Col2Lum;
   TImageView *marker = slot == 1 ? ColLum1Over : ColLum2Over;
-  const float lightness = Ed.SlotLightness[static_cast<size_t>(slot)];
-  const int top = bar->y() + bar->height() - 4 -
-                  static_cast<int>(std::nearbyint(static_cast<float>(bar->height()) * lightness));
-  marker->move(marker->x(), top);
+  marker->move(marker->x(),
+               LightnessMarkerTop(bar->y(), bar->height(), Ed.SlotLightness[static_cast<size_t>(slot)]));
   marker->raise();
 }
 
@@ -96,7 +53,7 @@ void TFrmMain::SetSlotColour(TColor colour, int slot, bool keepBar) {
   const auto s = static_cast<size_t>(slot);
   if (colour == swatchColours_[s])
     return;
-  EditColours[Ed.EditType][s] = colour;
+  Ed.EditColours[Ed.EditType][s] = colour;
   swatchColours_[s] = colour;
   QFrame *swatch = slot == 1 ? ColPanel1 : ColPanel2;
   QPalette palette = swatch->palette();
@@ -107,25 +64,126 @@ void TFrmMain::SetSlotColour(TColor colour, int slot, bool keepBar) {
   PlaceLightnessMarker(slot);
   if (Ed.EditType == 2) {
     QSlider *bar = slot == 1 ? ZBuffCol1 : ZBuffCol2;
-    bar->setValue(255 - static_cast<int>(colour & 0xFF));
+    bar->setValue(255 - RedOfColor(colour));
   }
 }
 
 void TFrmMain::PickSlotColour(int slot, TColor colour) {
   const auto s = static_cast<size_t>(slot);
-  Ed.SlotHSL[s] = QuadToHSL(ColorToQuad(colour));
+  Ed.SlotHSL[s] = ColorToHSL(colour);
   Ed.SlotLightness[s] = Ed.SlotHSL[s].Lightness;
   SetSlotColour(colour, slot, false);
 }
 
 void TFrmMain::LoadEditColours() {
-  PickSlotColour(1, EditColours[Ed.EditType][1]);
-  PickSlotColour(0, EditColours[Ed.EditType][0]);
+  PickSlotColour(1, Ed.EditColours[Ed.EditType][1]);
+  PickSlotColour(0, Ed.EditColours[Ed.EditType][0]);
+}
+
+void TFrmMain::SwapSlotColours() {
+  if (!EditTypePanel->isEnabled())
+    return;
+  auto &pair = Ed.EditColours[Ed.EditType];
+  std::swap(pair[0], pair[1]);
+  LoadEditColours();
+}
+
+void TFrmMain::PaletteImgMouseDown(Qt::MouseButton button, int x, int y) {
+  const int slot = button == Qt::RightButton ? 0 : 1;
+  const auto s = static_cast<size_t>(slot);
+  const TColor picked = PaletteColourAt(x, y);
+  const THSL hsl = ColorToHSL(picked);
+  Ed.SlotHSL[s] = {hsl.Hue, hsl.Saturation, Ed.SlotLightness[s]};
+  // The bar shows the lightness range of the picked hue and saturation; the slot takes
+  // them at the lightness set on its bar.
+  SetSlotColour(picked, slot, false);
+  SetSlotColour(QuantiseHSL(Ed.SlotHSL[s]), slot, true);
+}
+
+void TFrmMain::PaletteImgMouseMove(Qt::MouseButtons buttons, int x, int y) {
+  if (!DrawingButtons(buttons))
+    return;
+  PaletteImgMouseDown((buttons & Qt::LeftButton) ? Qt::LeftButton : Qt::RightButton, x, y);
+}
+
+void TFrmMain::PickLightness(TImageView *bar, int y) {
+  if (y < 0 || y >= bar->height())
+    return;
+  const int slot = bar == Col1Lum ? 1 : 0;
+  const auto s = static_cast<size_t>(slot);
+  const float lightness = BarLightness(y, bar->height());
+  Ed.SlotHSL[s].Lightness = lightness;
+  Ed.SlotLightness[s] = lightness;
+  PlaceLightnessMarker(slot);
+  SetSlotColour(QuantiseHSL(Ed.SlotHSL[s]), slot, true);
+}
+
+void TFrmMain::Col1LumMouseDown(int tag, int y) {
+  PickLightness(tag == 0 ? Col1Lum : Col2Lum, y);
+}
+
+void TFrmMain::Col1LumMouseMove(int tag, Qt::MouseButtons buttons, int y) {
+  if (DrawingButtons(buttons))
+    Col1LumMouseDown(tag, y);
+}
+
+void TFrmMain::ColLum1OverMouseDown(int tag, int y) {
+  // Both bars share their top; the marker's row y lies at marker top + y on the bar.
+  const TImageView *marker = tag == 0 ? ColLum1Over : ColLum2Over;
+  Col1LumMouseDown(tag, marker->y() + y - Col1Lum->y());
+}
+
+void TFrmMain::ColLum1OverMouseMove(int tag, Qt::MouseButtons buttons, int y) {
+  if (DrawingButtons(buttons))
+    ColLum1OverMouseDown(tag, y);
+}
+
+void TFrmMain::ConnectColourPickers() {
+  auto position = [](QMouseEvent *e) { return e->position().toPoint(); };
+  // The preview shows the same field positions as the colour field. It takes picks only
+  // while the field itself is in use, so that the side-colour marks and the z-buffer
+  // greys never receive a field colour.
+  for (TImageView *view : {PaletteImg, PreviewBack, PreviewImage}) {
+    const bool preview = view != PaletteImg;
+    view->OnMouseDown = [this, position, preview](QMouseEvent *e) {
+      if (preview && (ColorPanel->isHidden() || !ColorPanel->isEnabled()))
+        return;
+      const QPoint p = position(e);
+      RunCommand([&] { PaletteImgMouseDown(e->button(), p.x(), p.y()); });
+    };
+    view->OnMouseMove = [this, position, preview](QMouseEvent *e) {
+      if (preview && (ColorPanel->isHidden() || !ColorPanel->isEnabled()))
+        return;
+      const QPoint p = position(e);
+      RunCommand([&] { PaletteImgMouseMove(e->buttons(), p.x(), p.y()); });
+    };
+  }
+  // The bars and their markers: tag 0 belongs to slot 1, tag 1 to slot 0.
+  struct TBarControl {
+    TImageView *view;
+    int tag;
+    void (TFrmMain::*down)(int, int);
+    void (TFrmMain::*move)(int, Qt::MouseButtons, int);
+  };
+  const TBarControl controls[] = {
+      {Col1Lum, 0, &TFrmMain::Col1LumMouseDown, &TFrmMain::Col1LumMouseMove},
+      {Col2Lum, 1, &TFrmMain::Col1LumMouseDown, &TFrmMain::Col1LumMouseMove},
+      {ColLum1Over, 0, &TFrmMain::ColLum1OverMouseDown, &TFrmMain::ColLum1OverMouseMove},
+      {ColLum2Over, 1, &TFrmMain::ColLum1OverMouseDown, &TFrmMain::ColLum1OverMouseMove}};
+  for (const TBarControl &c : controls) {
+    c.view->OnMouseDown = [this, position, c](QMouseEvent *e) {
+      const int y = position(e).y();
+      RunCommand([&] { (this->*c.down)(c.tag, y); });
+    };
+    c.view->OnMouseMove = [this, position, c](QMouseEvent *e) {
+      const int y = position(e).y();
+      RunCommand([&] { (this->*c.move)(c.tag, e->buttons(), y); });
+    };
+  }
 }
 
 void TFrmMain::RGBEditTypeClick(int tag) {
-  if (UndoUpdateTimer->isActive())
-    UndoUpdateTimerTimer();
+  CommitPendingUndo();
   Ed.EditType = static_cast<uint8_t>(tag);
   LoadEditColours();
   SideColsButton->setChecked(tag == 1);
@@ -143,13 +201,13 @@ void TFrmMain::RGBEditTypeClick(int tag) {
 
 void TFrmMain::ZBuffCol1Change() {
   const int v = 255 - ZBuffCol1->value();
-  SetSlotColour(static_cast<TColor>(v) * 0x010101u, 1, false);
+  SetSlotColour(GreyColor(static_cast<uint8_t>(v)), 1, false);
   ZBuffCol1Label->setText(QString::number(v));
 }
 
 void TFrmMain::ZBuffCol2Change() {
   const int v = 255 - ZBuffCol2->value();
-  SetSlotColour(static_cast<TColor>(v) * 0x010101u, 0, false);
+  SetSlotColour(GreyColor(static_cast<uint8_t>(v)), 0, false);
   ZBuffCol2Label->setText(QString::number(v));
 }
 

@@ -49,7 +49,7 @@ void TFrmMain::CloseDocument() {
   DiscardRecoveryCopy();
   EditingPanel->hide();
   SetSelection(-1, -1, -1, -1);
-  LastFrameIndex = -1;
+  Ed.LastFrameIndex = -1;
 }
 
 void TFrmMain::ShowDocument() {

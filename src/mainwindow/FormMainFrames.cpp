@@ -33,8 +33,7 @@ private:
 void TFrmMain::TrackBarChange() {
   if (Ed.Busy || !Ed.Document || Ed.Document->FrameCount() == 0)
     return;
-  if (UndoUpdateTimer->isActive())
-    UndoUpdateTimerTimer();
+  CommitPendingUndo();
   const TBusyScope busy(Ed);
   const int position = FrameBar->value();
   TKQFFrame &frame = Ed.Document->GetFrame(position);
@@ -57,14 +56,14 @@ void TFrmMain::TrackBarChange() {
   Ed.Layer = &Ed.GetLayer(frame, frame.CurrentLayer);
   DeleteLayerButton->setEnabled(frame.CurrentLayer > 1);
   CommitUndo();
-  if (position != LastFrameIndex) {
+  if (position != Ed.LastFrameIndex) {
     ClearUndo();
     for (QAction *a : {Undo1, Redo1})
       a->setEnabled(false);
     UndoButton->setEnabled(false);
     RedoButton->setEnabled(false);
   }
-  LastFrameIndex = position;
+  Ed.LastFrameIndex = position;
   PreviewTimerTimer();
   RefillExtraDataList();
   EDEditButton->setEnabled(false);

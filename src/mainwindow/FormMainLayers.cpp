@@ -24,8 +24,7 @@ void TFrmMain::AddLayerButtonClick() {
   // A frame holds at most 255 layers; a full frame takes no more.
   if (frame.LayerCount() >= TKQF::MaxLayers)
     return;
-  if (UndoUpdateTimer->isActive())
-    UndoUpdateTimerTimer();
+  CommitPendingUndo();
   const uint8_t current = frame.CurrentLayer;
   if (current == 1 || current == frame.LayerCount()) {
     Ed.Document->AddLayers(frame, 1);
@@ -39,8 +38,7 @@ void TFrmMain::AddLayerButtonClick() {
   Ed.Document->EnsureLayerPlanes(layer);
   std::fill(layer.Pixels.begin(), layer.Pixels.end(), uint16_t{0});
   std::fill(layer.Alpha.begin(), layer.Alpha.end(), uint8_t{0});
-  frame.Dirty = true;
-  SetModified();
+  MarkModified();
   TrackBarChange();
   DeleteLayerButton->setEnabled(frame.CurrentLayer > 1);
 }
@@ -49,14 +47,12 @@ void TFrmMain::DeleteLayerButtonClick() {
   if (Ed.Frame == nullptr || Ed.Busy || Ed.Frame->CurrentLayer <= 1)
     return;
   TKQFFrame &frame = *Ed.Frame;
-  if (UndoUpdateTimer->isActive())
-    UndoUpdateTimerTimer();
+  CommitPendingUndo();
   DropLayerRecords(frame.CurrentLayer);
   Ed.Document->DeleteLayer(frame, frame.CurrentLayer);
   if (frame.CurrentLayer > frame.LayerCount())
     frame.CurrentLayer = frame.LayerCount();
-  frame.Dirty = true;
-  SetModified();
+  MarkModified();
   TrackBarChange();
 }
 
@@ -66,9 +62,7 @@ void TFrmMain::LayerClick(int) {
 }
 
 void TFrmMain::LayerCheckClick(int) {
-  SetModified();
-  if (!PreviewTimer->isActive())
-    PreviewTimer->start();
+  MarkModified();
 }
 
 } // namespace kq

@@ -117,6 +117,7 @@ void TFrmMain::BuildForm() {
   BuildSidePanel();
   BuildStatusBar();
   BuildTimers();
+  BuildShortcuts();
 }
 
 void TFrmMain::BuildMenus() {
@@ -343,6 +344,8 @@ void TFrmMain::BuildSidePanel() {
   layout->addWidget(ColorPanel);
   layout->addWidget(ColorPanelZBuff, 1);
   layout->addWidget(LayerPanel, 1);
+  // Takes the room of the colour and layer panels while the edit type hides them.
+  layout->addStretch(0);
 }
 
 void TFrmMain::BuildPreviewPanel(QWidget *parent) {
@@ -470,6 +473,9 @@ void TFrmMain::BuildColorPanels(QWidget *parent) {
     bar->setRange(0, 255);
     bar->setTickPosition(QSlider::NoTicks);
     bar->setFocusPolicy(Qt::NoFocus);
+    // Position 0 at the top: the top end stands for depth 255.
+    bar->setInvertedAppearance(true);
+    bar->setInvertedControls(true);
     bar->setGeometry(x, 26, 30, 104);
     return bar;
   };

@@ -9,10 +9,9 @@
 namespace kq {
 
 void TFrmMain::SetSelection(int x1, int y1, int x2, int y2) {
-  SelectionRect = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  Ed.SelectionRect = x1 < 0 ? TRect{} : TRect::Spanning(x1, y1, x2, y2);
   SelectionTimerTimer();
-  const TSelectionRect &r = SelectionRect;
-  const bool some = r.Left >= 0 && (r.Right - r.Left) + (r.Bottom - r.Top) > 0;
+  const bool some = Ed.HasSelection();
   Copy1->setEnabled(some);
   Cut1->setEnabled(some);
   Delete1->setEnabled(some);

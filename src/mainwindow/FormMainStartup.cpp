@@ -52,7 +52,7 @@ void TFrmMain::FormCreate() {
 
   // 2. Undo state and selection.
   DropPendingUndo();
-  SelectionRect = {};
+  Ed.SelectionRect = {};
 
   // 3. Recent files.
   LoadRecentFiles();
@@ -74,9 +74,9 @@ void TFrmMain::FormCreate() {
   // 8. Qt paints double-buffered already.
 
   // 9. Initial colours: RGB white and black, side colours green, z-buffer white and black.
-  EditColours[0] = {0x000000, 0xFFFFFF};
-  EditColours[1] = {0x008000, 0x008000};
-  EditColours[2] = {0x000000, 0xFFFFFF};
+  Ed.EditColours[0] = {0x000000, 0xFFFFFF};
+  Ed.EditColours[1] = {0x008000, 0x008000};
+  Ed.EditColours[2] = {0x000000, 0xFFFFFF};
 
   // 10. Z-buffer bars: each label shows 255 minus its bar's position.
   ZBuffCol1->setValue(0);
@@ -88,6 +88,7 @@ void TFrmMain::FormCreate() {
 
   // 11. The current edit type's colours into the pickers.
   LoadEditColours();
+  ConnectColourPickers();
 
   // 12. Preview centred in its panel.
   PreviewInnerPanel->move(PreviewPanel->width() / 2 - PreviewInnerPanel->width() / 2, PreviewInnerPanel->y());

@@ -1,6 +1,6 @@
-// Undo and redo. The records, the snapshot and the pending rectangle come with the
-// undo system; the window already calls these at every point where a change must be
-// committed or the history dropped.
+// Undo and redo: the window's side of the undo unit - the commit timer and the Undo
+// and Redo controls.
+#include "editor/core/EditUndo.h"
 #include "mainwindow/FormMain.h"
 
 #include <QAction>
@@ -9,10 +9,28 @@
 
 namespace kq {
 
+void TFrmMain::RestartUndoTimer() {
+  UndoUpdateTimer->start(); // start() restarts a running timer
+  // A pending change can be undone at once (Undo commits it first), and it drops the
+  // plane's redo records when it is committed.
+  for (QAction *a : {Undo1, Redo1}) {
+    const bool enable = a == Undo1;
+    if (a->isEnabled() != enable)
+      a->setEnabled(enable);
+  }
+  UndoButton->setEnabled(Undo1->isEnabled());
+  RedoButton->setEnabled(Redo1->isEnabled());
+}
+
 void TFrmMain::CommitUndo() {
   UndoUpdateTimer->stop();
-  Undo1->setEnabled(false);
-  Redo1->setEnabled(false);
+  kq::CommitUndo(Ed);
+  UpdateUndoControls();
+}
+
+void TFrmMain::UpdateUndoControls() {
+  Undo1->setEnabled(Ed.Document != nullptr && CanUndo(Ed));
+  Redo1->setEnabled(Ed.Document != nullptr && CanRedo(Ed));
   UndoButton->setEnabled(Undo1->isEnabled());
   RedoButton->setEnabled(Redo1->isEnabled());
 }
@@ -22,30 +40,44 @@ void TFrmMain::UndoUpdateTimerTimer() {
   CommitUndo();
 }
 
-void TFrmMain::ClearUndo() {}
+void TFrmMain::CommitPendingUndo() {
+  if (UndoUpdateTimer->isActive())
+    UndoUpdateTimerTimer();
+}
 
-void TFrmMain::DropPendingUndo() {}
+void TFrmMain::ClearUndo() {
+  Ed.Undo.ClearUndo();
+}
+
+void TFrmMain::DropPendingUndo() {
+  kq::DropPendingUndo(Ed);
+  UpdateUndoControls();
+}
 
 void TFrmMain::ShiftLayerRecords(int layer) {
-  (void)layer;
+  Ed.Undo.ShiftLayerRecords(static_cast<uint16_t>(layer));
 }
 
 void TFrmMain::DropLayerRecords(int layer) {
-  (void)layer;
+  Ed.Undo.DropLayerRecords(static_cast<uint16_t>(layer));
 }
 
 void TFrmMain::Undo1Click() {
-  if (!Ed.Document)
+  if (!Ed.Document || Ed.Frame == nullptr)
     return;
-  if (UndoUpdateTimer->isActive())
-    UndoUpdateTimerTimer();
+  CommitPendingUndo();
+  if (UndoCurrentPlane(Ed))
+    MarkModified();
+  UpdateUndoControls();
 }
 
 void TFrmMain::Redo1Click() {
-  if (!Ed.Document)
+  if (!Ed.Document || Ed.Frame == nullptr)
     return;
-  if (UndoUpdateTimer->isActive())
-    UndoUpdateTimerTimer();
+  CommitPendingUndo();
+  if (RedoCurrentPlane(Ed))
+    MarkModified();
+  UpdateUndoControls();
 }
 
 } // namespace kq

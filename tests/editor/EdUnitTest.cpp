@@ -11,10 +11,10 @@ namespace {
 
 // Records what the editor state reports to its canvas.
 struct RecordingListener : TCanvasListener {
-  std::vector<std::pair<int, TArea>> changed;
+  std::vector<std::pair<int, TRect>> changed;
   std::vector<int> visibility;
   int backgrounds = 0;
-  void PictureChanged(int index, const TArea &area) override { changed.emplace_back(index, area); }
+  void PictureChanged(int index, const TRect &area) override { changed.emplace_back(index, area); }
   void PictureVisibilityChanged(int index) override { visibility.push_back(index); }
   void BackgroundChanged() override { ++backgrounds; }
 };
@@ -86,10 +86,10 @@ TEST(EditorState, RefreshLayerRendersAndShowsByVisibility) {
   EXPECT_EQ(ed.Pictures[0].Picture.pixel(3, 2), MakeARGB(255, 248, 0, 0));
   EXPECT_EQ(ed.Pictures[1].Picture.pixel(0, 0), MakeARGB(128, 0, 252, 0));
   // Content is where the picture has alpha: all of layer 1, nothing of layer 3.
-  EXPECT_EQ(ed.Pictures[0].Content, (TArea{0, 0, 4, 3}));
+  EXPECT_EQ(ed.Pictures[0].Content, (TRect{0, 0, 4, 3}));
   EXPECT_TRUE(ed.Pictures[2].Content.Empty());
   ASSERT_EQ(listener.changed.size(), 3u);
-  EXPECT_EQ(listener.changed[1], std::make_pair(1, TArea{0, 0, 4, 3}));
+  EXPECT_EQ(listener.changed[1], std::make_pair(1, TRect{0, 0, 4, 3}));
   EXPECT_EQ(listener.visibility, (std::vector<int>{0, 2}));
   ed.SetListener(nullptr);
 }
@@ -102,9 +102,9 @@ TEST(EditorState, PixelChangeReportsOnlyThatPixel) {
   ed.SetListener(&listener);
   ed.SetImagePixel(0, 5, 6, 255, 0x00FF8040); // TColor: red in the low byte
   ASSERT_EQ(listener.changed.size(), 1u);
-  EXPECT_EQ(listener.changed[0], std::make_pair(0, TArea{5, 6, 1, 1}));
+  EXPECT_EQ(listener.changed[0], std::make_pair(0, TRect{5, 6, 1, 1}));
   EXPECT_EQ(ed.Pictures[0].Picture.pixel(5, 6), MakeARGB(255, 0x40, 0x80, 0xFF));
-  EXPECT_EQ(ed.Pictures[0].Content, (TArea{5, 6, 1, 1}));
+  EXPECT_EQ(ed.Pictures[0].Content, (TRect{5, 6, 1, 1}));
   ed.SetImagePixel(0, 8, 0, 255, 0); // outside: nothing
   ed.SetImagePixel(0, -1, 0, 255, 0);
   EXPECT_EQ(listener.changed.size(), 1u);
@@ -116,7 +116,7 @@ TEST(EditorState, AlphaBoundsFindsTheOpaquePart) {
   EXPECT_TRUE(AlphaBounds(image).Empty());
   image.setPixel(4, 1, 0x01000000);
   image.setPixel(1, 3, 0xFF000000);
-  EXPECT_EQ(AlphaBounds(image), (TArea{1, 1, 4, 3}));
+  EXPECT_EQ(AlphaBounds(image), (TRect{1, 1, 4, 3}));
 }
 
 TEST(Compose, BlendsVisiblePicturesInStackingOrderOverTheBackground) {
@@ -175,10 +175,10 @@ TEST(EditorState, PlaneBoundsAgreesWithTheImageBounds) {
       EXPECT_TRUE(PlaneBounds(alpha.data(), w, 3).Empty());
       alpha[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = 1;
       image.setPixel(x, y, 0x01000000);
-      EXPECT_EQ(PlaneBounds(alpha.data(), w, 3), (TArea{x, y, 1, 1})) << w << " " << x << "," << y;
-      EXPECT_EQ(AlphaBounds(image), (TArea{x, y, 1, 1}));
+      EXPECT_EQ(PlaneBounds(alpha.data(), w, 3), (TRect{x, y, 1, 1})) << w << " " << x << "," << y;
+      EXPECT_EQ(AlphaBounds(image), (TRect{x, y, 1, 1}));
       alpha[0] = 5;
-      EXPECT_EQ(PlaneBounds(alpha.data(), w, 3), (TArea{0, 0, x + 1, y + 1}));
+      EXPECT_EQ(PlaneBounds(alpha.data(), w, 3), (TRect{0, 0, x + 1, y + 1}));
     }
   }
 }

@@ -318,7 +318,7 @@ TEST(DocumentCommands, FailedLoadLeavesNoDocumentAndCommandsDoNothing) {
   app->Cut1Click();
   app->Undo1Click();
   app->Redo1Click();
-  EXPECT_EQ(app->SelectionRect.Left, -1);
+  EXPECT_TRUE(app->Ed.SelectionRect.Empty());
   EXPECT_EQ(app->windowTitle(), QStringLiteral(" KQ Workshop v1.0.2.0"));
 }
 

@@ -183,7 +183,7 @@ TEST(MainWindow, FrameButtonsStepAndWrapRound) {
   EXPECT_EQ(w->FrameLabel->text(), QStringLiteral("12/12"));
   QTest::mouseClick(w->PrevFrameButton2, Qt::LeftButton);
   EXPECT_EQ(w->FrameLabel->text(), QStringLiteral("11/12"));
-  EXPECT_EQ(w->LastFrameIndex, 10);
+  EXPECT_EQ(w->Ed.LastFrameIndex, 10);
   EXPECT_FALSE(w->Ed.Busy);
 }
 

@@ -2,11 +2,14 @@
 // three layers, over a level background. The test checks what the canvas shows; with
 // KQ_SCREENSHOT_DIR set it also saves pictures of the empty and the filled window
 // (run under xvfb-run with QT_QPA_PLATFORM=xcb for the real look).
+#include "colour/ViewColours.h"
 #include "editor/gui/EdLayers.h"
 #include "gui/GuiTestSupport.h"
 #include "mainwindow/CanvasWidget.h"
+#include "mainwindow/ImageView.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
@@ -147,4 +150,37 @@ TEST(Screenshot, TankOnGrassAtZoomFour) {
   EXPECT_EQ(canvas.pixel(0, 0), GrassTile().pixel(0, 0));
   EXPECT_EQ(canvas.pixel(4 * 64 + 1, 4 * 3), GrassTile().pixel(0, 3));
   Save(*w.form, QStringLiteral("tank-zoom4.png"));
+}
+
+// Drawing on the tank: a star painted with the pencil in a colour picked from the field
+// and the lightness bar, the second slot picked with the right button.
+TEST(Screenshot, PencilStarOnTheTankWithTheColourPanel) {
+  Window w;
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+  Present(*w, TankSprite());
+  w->DrawLockTimerTimer();
+  QTest::mouseClick(w->PaletteImg, Qt::LeftButton, {}, QPoint(2, 6));    // red
+  QTest::mouseClick(w->Col1Lum, Qt::LeftButton, {}, QPoint(8, 70));      // a little darker
+  QTest::mouseClick(w->PaletteImg, Qt::RightButton, {}, QPoint(22, 10)); // yellow
+  QTest::mouseClick(w->Col2Lum, Qt::LeftButton, {}, QPoint(8, 40));
+  const int z = w->Ed.Zoom;
+  // Five points of a star on the hull, joined every second one.
+  const std::pair<int, int> star[] = {{64, 74}, {70, 92}, {55, 81}, {73, 81}, {58, 92}};
+  w->LayerList->SelectLayer(2); // the top layer
+  for (Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
+    const int shift = button == Qt::RightButton ? 1 : 0; // a yellow shadow under the red star
+    w->LayerMouseDown(button, button, (star[0].first + shift) * z, (star[0].second + shift) * z);
+    for (int i = 1; i <= 5; ++i)
+      w->LayerMouseMove(button, (star[i % 5].first + shift) * z, (star[i % 5].second + shift) * z);
+  }
+  w->UndoUpdateTimerTimer();
+  w->PreviewTimerTimer();
+  w->StatusPanels[0]->setText(QStringLiteral("58,92"));
+  QTest::qWait(50);
+  const QImage canvas = w->EditingPanel->grab().toImage();
+  const TColor red = w->SwatchColour(1);
+  EXPECT_EQ(canvas.pixel(70 * z + 1, 92 * z + 1), qRgb(RedOfColor(red), GreenOfColor(red), BlueOfColor(red)));
+  EXPECT_TRUE(w->Undo1->isEnabled());
+  Save(*w.form, QStringLiteral("editing.png"));
 }

@@ -1,9 +1,11 @@
 #include "editor/core/EdUnit.h"
 
 #include "base/Error.h"
+#include "colour/ViewColours.h"
 #include "document/KQLoader.h"
 #include "editor/core/Backgrounds.h"
 #include "editor/core/CheckerUnit.h"
+#include "editor/core/EditUndo.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,33 +15,11 @@
 
 namespace kq {
 
-TArea TArea::United(const TArea &o) const {
-  if (o.Empty())
-    return *this;
-  if (Empty())
-    return o;
-  const int x0 = std::min(X, o.X);
-  const int y0 = std::min(Y, o.Y);
-  const int x1 = std::max(X + W, o.X + o.W);
-  const int y1 = std::max(Y + H, o.Y + o.H);
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
-TArea TArea::Intersected(const TArea &o) const {
-  const int x0 = std::max(X, o.X);
-  const int y0 = std::max(Y, o.Y);
-  const int x1 = std::min(X + W, o.X + o.W);
-  const int y1 = std::min(Y + H, o.Y + o.H);
-  if (x1 <= x0 || y1 <= y0)
-    return {};
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 namespace {
 
 // The smallest area holding every row's opaque run; rowSpan(y) gives the first and
 // last opaque column of row y, or first = -1 for a row without any.
-template <typename RowSpan> TArea BoundsOfRows(int height, RowSpan rowSpan) {
+template <typename RowSpan> TRect BoundsOfRows(int height, RowSpan rowSpan) {
   int x0 = INT_MAX;
   int x1 = -1;
   int y0 = -1;
@@ -61,7 +41,7 @@ template <typename RowSpan> TArea BoundsOfRows(int height, RowSpan rowSpan) {
 
 } // namespace
 
-TArea AlphaBounds(const Image &image) {
+TRect AlphaBounds(const Image &image) {
   const int width = image.width();
   return BoundsOfRows(image.height(), [&](int y) {
     const uint32_t *row = image.row(y);
@@ -77,7 +57,7 @@ TArea AlphaBounds(const Image &image) {
   });
 }
 
-TArea PlaneBounds(const uint8_t *alpha, int width, int height) {
+TRect PlaneBounds(const uint8_t *alpha, int width, int height) {
   return BoundsOfRows(height, [&](int y) {
     const uint8_t *row = alpha + static_cast<size_t>(y) * static_cast<size_t>(width);
     // Eight bytes at a time through the transparent stretches.
@@ -107,7 +87,10 @@ TArea PlaneBounds(const uint8_t *alpha, int width, int height) {
   });
 }
 
-TEditorStuff::TEditorStuff() : ZoomedBackground(&Checker1()), LevelBackground(BlankLevelBackground()) {}
+TEditorStuff::TEditorStuff() : ZoomedBackground(&Checker1()), LevelBackground(BlankLevelBackground()) {
+  Undo.SetApplyRoutine(
+      [this](TUndoRecord &record, TUndoList &target) { ApplyUndoRecord(*this, record, target); });
+}
 
 Image &TEditorStuff::LayerToScratch(uint8_t index) {
   Document->LayerToPNG(*Frame, ScratchPNG, index);
@@ -200,10 +183,7 @@ void TEditorStuff::SetImagePixel(int index, int x, int y, uint8_t alpha, TColor 
   TCanvasPicture &p = Pictures[static_cast<size_t>(index)];
   if (x < 0 || y < 0 || x >= p.Picture.width() || y >= p.Picture.height())
     return;
-  p.Picture.setPixel(x, y,
-                     MakeARGB(alpha, static_cast<uint8_t>(colour & 0xFF),
-                              static_cast<uint8_t>((colour >> 8) & 0xFF),
-                              static_cast<uint8_t>((colour >> 16) & 0xFF)));
+  p.Picture.setPixel(x, y, ColorToARGB(colour, alpha));
   if (alpha != 0)
     p.Content = p.Content.United({x, y, 1, 1});
   if (listener_ != nullptr)
@@ -216,10 +196,10 @@ void TEditorStuff::SetBackground(Image tile) {
     listener_->BackgroundChanged();
 }
 
-void ComposeCanvas(const TEditorStuff &ed, const TArea &area, uint32_t *out, size_t stride) {
+void ComposeCanvas(const TEditorStuff &ed, const TRect &area, uint32_t *out, size_t stride) {
   const int w = ed.Width();
   const int h = ed.Height();
-  const TArea target = area.Intersected({0, 0, w, h});
+  const TRect target = area.Intersected({0, 0, w, h});
   if (target.Empty())
     return;
   auto outRow = [&](int y) { return out + static_cast<size_t>(y - area.Y) * stride + (target.X - area.X); };
@@ -227,14 +207,14 @@ void ComposeCanvas(const TEditorStuff &ed, const TArea &area, uint32_t *out, siz
   // The pictures that can show anything here, bottom first.
   struct TPart {
     const Image *picture;
-    TArea area;
+    TRect area;
   };
   std::vector<TPart> parts;
   for (int i = 0; i < TEditorStuff::SelectionPicture; ++i) {
     const TCanvasPicture &p = ed.Pictures[static_cast<size_t>(i)];
     if (!p.Visible || p.Picture.width() != w || p.Picture.height() != h)
       continue;
-    const TArea part = target.Intersected(p.Content);
+    const TRect part = target.Intersected(p.Content);
     if (!part.Empty())
       parts.push_back({&p.Picture, part});
   }

@@ -4,27 +4,17 @@
 #include "colour/Palette16.h"
 #include "document/Image.h"
 #include "document/KQF.h"
+#include "editor/core/Rect.h"
+#include "editor/core/UndoSystem.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kq {
-
-// A rectangle of pixels: X, Y of the top-left corner, W x H in size.
-struct TArea {
-  int X = 0;
-  int Y = 0;
-  int W = 0;
-  int H = 0;
-
-  bool Empty() const { return W <= 0 || H <= 0; }
-  TArea United(const TArea &o) const;
-  TArea Intersected(const TArea &o) const;
-  friend bool operator==(const TArea &, const TArea &) = default;
-};
 
 // One picture of the canvas stack: an image of its own resolution (the document's
 // size for layers and views) shown over the whole canvas when Visible.
@@ -32,7 +22,7 @@ struct TCanvasPicture {
   Image Picture;
   bool Visible = false;
   // Where the picture may hold non-transparent pixels; painting skips the rest.
-  TArea Content;
+  TRect Content;
 };
 
 // Told about every change of the canvas pictures so that the widget that shows them
@@ -40,7 +30,7 @@ struct TCanvasPicture {
 class TCanvasListener {
 public:
   virtual ~TCanvasListener() = default;
-  virtual void PictureChanged(int index, const TArea &area) = 0;
+  virtual void PictureChanged(int index, const TRect &area) = 0;
   virtual void PictureVisibilityChanged(int index) = 0;
   virtual void BackgroundChanged() = 0;
 };
@@ -78,10 +68,29 @@ public:
   uint8_t EditType = 0;
   std::array<THSL, 2> SlotHSL{};
   std::array<float, 2> SlotLightness{};
+  // Two colours per edit type (0 RGB, 1 side colours, 2 z-buffer); slot 1 is the left
+  // mouse button's, slot 0 the right's.
+  std::array<std::array<TColor, 2>, 3> EditColours{};
+  // The selection of the current frame, always normalised; empty for none. A single
+  // pixel is stored like any other but counts as no selection (HasSelection).
+  TRect SelectionRect;
+  // Index of the frame whose undo history the lists hold; -1 for none.
+  int LastFrameIndex = -1;
+
+  // Undo (EditUndo.h): the lists, a copy of the plane the tools edit taken at the last
+  // commit, the key of that plane, and the rectangle changed since (empty: nothing
+  // pending).
+  TUndoSystem Undo;
+  std::vector<uint8_t> UndoSnapshot;
+  uint16_t UndoKey = 0;
+  const TKQFFrame *UndoSnapshotFrame = nullptr;
+  TRect DirtyRect;
   // The tile under all pictures, at sprite resolution (sizes rounded up to even).
   Image Background;
 
   void SetListener(TCanvasListener *listener) { listener_ = listener; }
+
+  bool HasSelection() const { return SelectionRect.PixelCount() > 1; }
 
   uint16_t Width() const { return Document ? Document->Width : 0; }
   uint16_t Height() const { return Document ? Document->Height : 0; }
@@ -126,15 +135,15 @@ private:
 };
 
 // The part of an image whose alpha is not 0 (empty when it is all transparent).
-TArea AlphaBounds(const Image &image);
+TRect AlphaBounds(const Image &image);
 // The same for an alpha plane of width x height bytes.
-TArea PlaneBounds(const uint8_t *alpha, int width, int height);
+TRect PlaneBounds(const uint8_t *alpha, int width, int height);
 
 // Blends the canvas for the sprite pixels of area: the background tile, then every
 // visible layer and view picture of the document's size in stacking order, each by
 // its alpha. out receives area.W x area.H opaque 0xFFRRGGBB pixels, stride pixels
 // apart per row. The selection overlay, which may have twice the sprite's resolution,
 // is left to the caller.
-void ComposeCanvas(const TEditorStuff &ed, const TArea &area, uint32_t *out, size_t stride);
+void ComposeCanvas(const TEditorStuff &ed, const TRect &area, uint32_t *out, size_t stride);
 
 } // namespace kq

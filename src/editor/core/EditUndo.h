@@ -1,0 +1,42 @@
+#pragma once
+
+// Undo and redo of the editor: what one step is and how it is taken and given back.
+// The tools only widen DirtyRect; a commit takes the old pixels of that rectangle from
+// the snapshot into a record and brings the snapshot up to date. Undo writes a record
+// back and files the pixels it overwrote as a redo record, and the other way round.
+#include "editor/core/EdUnit.h"
+
+namespace kq {
+
+// The key of the plane the current edit type and layer select: the current layer for
+// RGB, SideColsKey for side colours, ZBufferKey for the z-buffer.
+uint16_t CurrentPlaneKey(const TEditorStuff &ed);
+
+// A pixel (a block) changed: widen the pending rectangle. The caller restarts the
+// commit timer.
+void ExtendDirtyRect(TEditorStuff &ed, int x, int y);
+void ExtendDirtyRect(TEditorStuff &ed, const TRect &area);
+inline bool UndoPending(const TEditorStuff &ed) {
+  return !ed.DirtyRect.Empty();
+}
+
+// The pending rectangle's old pixels, taken from the snapshot, as a record appended
+// to target; on the undo list with prune on, the redo records of that plane go.
+void MakeUndoRecord(TEditorStuff &ed, TUndoList &target, bool prune);
+// The pending change becomes an undo step and the snapshot follows the plane the
+// edit type now selects (a frame without a side-colour or z-buffer plane gets an
+// all-zero one when that edit type is current).
+void CommitUndo(TEditorStuff &ed);
+// Writes a record back into its plane and re-renders that plane's picture; the pixels
+// it overwrites go into target. Installed into ed.Undo as its apply routine.
+void ApplyUndoRecord(TEditorStuff &ed, TUndoRecord &record, TUndoList &target);
+// One step back (or forward) on the current plane; false when there was none.
+bool UndoCurrentPlane(TEditorStuff &ed);
+bool RedoCurrentPlane(TEditorStuff &ed);
+bool CanUndo(const TEditorStuff &ed);
+bool CanRedo(const TEditorStuff &ed);
+// Forgets the pending change and the snapshot, and frees both lists: the document
+// they belong to is going.
+void DropPendingUndo(TEditorStuff &ed);
+
+} // namespace kq

@@ -1,0 +1,91 @@
+// Keyboard shortcuts beyond the menus' own: the platform's keys for the document
+// commands and undo, the tool keys, zoom, frames and the colour swap. A key acts
+// exactly as its menu item or button does, and not while that one is disabled.
+#include "mainwindow/FormMain.h"
+#include "mainwindow/QtChild.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QToolButton>
+
+namespace kq {
+
+namespace {
+
+// The first key, then the platform's keys for the same command, each once.
+QList<QKeySequence> KeysFor(const QKeySequence &first, QKeySequence::StandardKey standard) {
+  QList<QKeySequence> keys;
+  if (!first.isEmpty())
+    keys << first;
+  for (const QKeySequence &k : QKeySequence::keyBindings(standard))
+    if (!keys.contains(k))
+      keys << k;
+  return keys;
+}
+
+// "Hint (Key)": the tooltip names the first key.
+void AddKeyToTip(QWidget *widget, const QList<QKeySequence> &keys) {
+  if (keys.isEmpty())
+    return;
+  QString tip = widget->toolTip();
+  const qsizetype open = tip.lastIndexOf(QStringLiteral(" ("));
+  if (open > 0 && tip.endsWith(QLatin1Char(')')))
+    tip.truncate(open);
+  widget->setToolTip(tip + QStringLiteral(" (") + keys.first().toString(QKeySequence::NativeText) +
+                     QStringLiteral(")"));
+}
+
+} // namespace
+
+void TFrmMain::BuildShortcuts() {
+  // Menu items: the keys show in the menus and on the tool bar buttons that mirror them.
+  const std::pair<QAction *, QList<QKeySequence>> items[] = {
+      {New1, KeysFor({}, QKeySequence::New)},
+      {Open1, KeysFor({}, QKeySequence::Open)},
+      {Save1, KeysFor({}, QKeySequence::Save)},
+      {SaveAs1, KeysFor({}, QKeySequence::SaveAs)},
+      {Exit1, KeysFor({}, QKeySequence::Quit)},
+      {Undo1, KeysFor(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo)},
+      {Redo1, KeysFor(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), QKeySequence::Redo)},
+  };
+  for (const auto &[action, keys] : items)
+    action->setShortcuts(keys);
+  const std::pair<QToolButton *, QAction *> mirrors[] = {{NewButton, New1},   {OpenButton, Open1},
+                                                         {SaveButton, Save1}, {SaveAsButton, SaveAs1},
+                                                         {UndoButton, Undo1}, {RedoButton, Redo1}};
+  for (const auto &[button, action] : mirrors)
+    AddKeyToTip(button, action->shortcuts());
+
+  // Keys that press a button; a disabled button ignores them.
+  auto press = [this](std::initializer_list<QToolButton *> buttons, const QList<QKeySequence> &keys) {
+    auto *action = MakeChild<QAction>(this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    QToolButton *target = *buttons.begin();
+    connect(action, &QAction::triggered, this, [target] {
+      if (target->isEnabled())
+        target->click();
+    });
+    for (QToolButton *b : buttons)
+      AddKeyToTip(b, keys);
+  };
+  press({PencilButton}, {QKeySequence(Qt::Key_B)});
+  press({DropperButton}, {QKeySequence(Qt::Key_I)});
+  press({EraserButton}, {QKeySequence(Qt::Key_E)});
+  press({SelectionButton}, {QKeySequence(Qt::Key_M)});
+  press({ZoomInButton}, KeysFor({}, QKeySequence::ZoomIn));
+  press({ZoomOutButton}, KeysFor({}, QKeySequence::ZoomOut));
+  press({PrevFrameButton, PrevFrameButton2}, {QKeySequence(Qt::Key_Comma)});
+  press({NextFrameButton, NextFrameButton2}, {QKeySequence(Qt::Key_Period)});
+
+  auto *swap = MakeChild<QAction>(this);
+  swap->setShortcut(QKeySequence(Qt::Key_X));
+  swap->setShortcutContext(Qt::WindowShortcut);
+  addAction(swap);
+  connect(swap, &QAction::triggered, this, [this] { RunCommand([this] { SwapSlotColours(); }); });
+  for (QFrame *swatch : {ColPanel1, ColPanel2})
+    swatch->setToolTip(swatch->toolTip() + QStringLiteral(" (X swaps)"));
+}
+
+} // namespace kq
