@@ -3,15 +3,11 @@
 //   itself (rendering every layer, rows, views, preview) plus the canvas repaint;
 // - a full repaint of a 1024 x 1024 sprite at zoom 8 in a 1920 x 1080 view, where
 //   only the visible part is painted.
-#include "mainwindow/CanvasWidget.h"
-#include "mainwindow/FormMain.h"
-
 #include "GuiBenchMain.h"
+#include "GuiBenchWindow.h"
+#include "mainwindow/CanvasWidget.h"
 
 #include <QApplication>
-#include <QScrollArea>
-
-#include <benchmark/benchmark.h>
 
 #include <random>
 
@@ -41,18 +37,9 @@ std::unique_ptr<kq::TKQF> LayeredSprite(bool full) {
   return doc;
 }
 
-// A shown window whose canvas view is at least width x height.
-void ShowWithView(kq::TFrmMain &form, int width, int height) {
-  form.show();
-  QApplication::processEvents();
-  const QSize view = form.ScrollBox->viewport()->size();
-  form.resize(form.width() + width - view.width(), form.height() + height - view.height());
-  QApplication::processEvents();
-}
-
 void FrameSwitch255Layers(benchmark::State &state) {
   kq::TFrmMain form;
-  ShowWithView(form, 1100, 1100);
+  kqbench::ShowWithView(form, 1100, 1100);
   form.CloseDocument();
   form.Ed.Document = LayeredSprite(state.range(0) != 0);
   form.ShowDocument();
@@ -67,7 +54,7 @@ BENCHMARK(FrameSwitch255Layers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void FullRepaint1024Zoom8(benchmark::State &state) {
   kq::TFrmMain form;
-  ShowWithView(form, 1920, 1080);
+  kqbench::ShowWithView(form, 1920, 1080);
   form.CloseDocument();
   auto doc = std::make_unique<kq::TKQF>(1024, 1024);
   doc->AddFrames(1);

@@ -272,6 +272,12 @@ public:
   void Copy1Click();
   void Cut1Click();
   void Delete1Click();
+  // Pastes the clipboard's picture into the current layer as one undo step.
+  void Paste1Click();
+  // Paste is offered while a document is shown in RGB edit type and the clipboard
+  // holds a picture.
+  void UpdatePasteEnabled();
+  void ClipboardChanged();
 
   // ---- Extra data (FormMainExtraData.cpp) ------------------------------------------
   void EDPButtonClick();
@@ -363,6 +369,7 @@ private:
   bool canvasMouseDown_ = false;
   bool autosaveDue_ = false; // a copy waits for the mouse button to go up
   bool autosaveFailed_ = false;
+  bool clipboardHasImage_ = false;
   // The sprite pixel a stroke reached last, while a drawing button is held.
   bool stroking_ = false;
   int strokeX_ = 0;

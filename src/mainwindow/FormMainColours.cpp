@@ -192,6 +192,7 @@ void TFrmMain::RGBEditTypeClick(int tag) {
   LayerPanel->setVisible(tag == 0);
   ColorPanelZBuff->setVisible(tag == 2);
   DropperButton->setEnabled(tag != 1);
+  UpdatePasteEnabled();
   ZBufferButtonClick();
   if (Ed.Frame != nullptr) {
     CommitUndo();

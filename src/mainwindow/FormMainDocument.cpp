@@ -91,6 +91,7 @@ void TFrmMain::EnableDocumentControls() {
   EditTypePanel->setEnabled(true);
   Export1->setEnabled(true);
   RenderPalette(PaletteImg, false);
+  UpdatePasteEnabled();
 }
 
 void TFrmMain::UpdateCaption() {

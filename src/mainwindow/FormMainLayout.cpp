@@ -188,6 +188,7 @@ void TFrmMain::BuildMenus() {
   ConnectAction(Cut1, &TFrmMain::Cut1Click);
   ConnectAction(Copy1, &TFrmMain::Copy1Click);
   ConnectAction(Delete1, &TFrmMain::Delete1Click);
+  ConnectAction(Paste1, &TFrmMain::Paste1Click);
   ConnectAction(SelectAll1, &TFrmMain::SelectAll1Click);
   ConnectAction(SelectNone1, &TFrmMain::SelectNone1Click);
   ConnectAction(ChangeOffset1, &TFrmMain::ChangeOffset1Click);

@@ -1,26 +1,73 @@
-// The rectangular selection, its overlay and the clipboard commands.
+// The rectangular selection, its overlay and the clipboard commands. The pixels go to
+// the clipboard twice: as image/png from the core's PNG writer (straight alpha, the
+// colours under alpha 0 kept to the byte) and as Qt's own image data for programs that
+// read only that (a DIB on Windows).
+#include "base/Error.h"
+#include "document/PngIO.h"
+#include "editor/core/Selection.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/ImageView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
 #include <QTimer>
 
-#include <algorithm>
+#include <span>
 
 namespace kq {
 
+namespace {
+
+constexpr const char *kPngMime = "image/png";
+
+bool HoldsPicture(const QMimeData *data) {
+  return data != nullptr && (data->hasFormat(QLatin1String(kPngMime)) || data->hasImage());
+}
+
+// The clipboard's picture as straight-alpha pixels. PNG data is read by the core's own
+// reader, so what Copy wrote comes back to the byte.
+Image ClipboardPicture() {
+  const QMimeData *data = QApplication::clipboard()->mimeData();
+  if (data == nullptr)
+    throw Error("The clipboard holds no picture.");
+  if (data->hasFormat(QLatin1String(kPngMime))) {
+    const QByteArray png = data->data(QLatin1String(kPngMime));
+    return LoadPngFromMemory(
+        std::span(reinterpret_cast<const uint8_t *>(png.constData()), static_cast<size_t>(png.size())),
+        "the clipboard picture");
+  }
+  const QImage image = qvariant_cast<QImage>(data->imageData());
+  if (image.isNull())
+    throw Error("The picture on the clipboard cannot be read.");
+  if (image.width() > static_cast<int>(MaxPngSide) || image.height() > static_cast<int>(MaxPngSide))
+    throw Error("The picture on the clipboard is larger than 65535 pixels on a side.");
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  Image picture(argb.width(), argb.height());
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto *row = reinterpret_cast<const uint32_t *>(argb.constScanLine(y));
+    std::copy_n(row, argb.width(), picture.row(y));
+  }
+  return picture;
+}
+
+} // namespace
+
 void TFrmMain::SetSelection(int x1, int y1, int x2, int y2) {
-  Ed.SelectionRect = x1 < 0 ? TRect{} : TRect::Spanning(x1, y1, x2, y2);
+  SetSelectionRect(Ed, x1, y1, x2, y2);
   SelectionTimerTimer();
   const bool some = Ed.HasSelection();
   Copy1->setEnabled(some);
   Cut1->setEnabled(some);
   Delete1->setEnabled(some);
+  UpdatePasteEnabled();
 }
 
-// The overlay is drawn with the selection tool; without one it stays hidden.
 void TFrmMain::SelectionTimerTimer() {
   SelectionTimer->stop();
-  Ed.SetPictureVisible(TEditorStuff::SelectionPicture, false);
+  RefreshSelectionOverlay(Ed);
 }
 
 void TFrmMain::SelectAll1Click() {
@@ -35,7 +82,20 @@ void TFrmMain::SelectNone1Click() {
   SetSelection(-1, -1, -1, -1);
 }
 
-void TFrmMain::Copy1Click() {}
+void TFrmMain::Copy1Click() {
+  if (!Ed.Document || !Ed.HasSelection())
+    return;
+  const Image picture = CopySelection(Ed);
+  if (picture.isNull())
+    return;
+  const std::vector<uint8_t> png = SavePngToMemory(picture);
+  auto mime = std::make_unique<QMimeData>();
+  mime->setData(QLatin1String(kPngMime),
+                QByteArray(reinterpret_cast<const char *>(png.data()), static_cast<qsizetype>(png.size())));
+  mime->setImageData(ToQImage(picture));
+  // The clipboard takes the data over.
+  QApplication::clipboard()->setMimeData(mime.release());
+}
 
 void TFrmMain::Cut1Click() {
   if (!Ed.Document)
@@ -44,6 +104,37 @@ void TFrmMain::Cut1Click() {
   Delete1Click();
 }
 
-void TFrmMain::Delete1Click() {}
+void TFrmMain::Delete1Click() {
+  if (!Ed.Document || !Ed.HasSelection())
+    return;
+  CommitPendingUndo();
+  if (!DeleteSelection(Ed))
+    return;
+  RestartUndoTimer();
+  MarkModified();
+}
+
+void TFrmMain::Paste1Click() {
+  if (!Ed.Document || Ed.Frame == nullptr || Ed.EditType != 0)
+    return;
+  // Read first: a picture that cannot be pasted changes nothing.
+  const Image picture = ClipboardPicture();
+  CommitPendingUndo();
+  const TRect area = PasteIntoLayer(Ed, picture);
+  if (area.Empty())
+    return;
+  CommitUndo();
+  MarkModified();
+  SetSelection(area.Left(), area.Top(), area.Right(), area.Bottom());
+}
+
+void TFrmMain::UpdatePasteEnabled() {
+  Paste1->setEnabled(Ed.Document != nullptr && Ed.EditType == 0 && clipboardHasImage_);
+}
+
+void TFrmMain::ClipboardChanged() {
+  clipboardHasImage_ = HoldsPicture(QApplication::clipboard()->mimeData());
+  UpdatePasteEnabled();
+}
 
 } // namespace kq

@@ -23,6 +23,15 @@ QList<QKeySequence> KeysFor(const QKeySequence &first, QKeySequence::StandardKey
   return keys;
 }
 
+// The platform's keys for a command, or the usual key where the platform has none
+// (Save As has none on a plain X11 desktop).
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey standard, const QKeySequence &usual) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+  if (keys.isEmpty())
+    keys << usual;
+  return keys;
+}
+
 // "Hint (Key)": the tooltip names the first key.
 void AddKeyToTip(QWidget *widget, const QList<QKeySequence> &keys) {
   if (keys.isEmpty())
@@ -40,13 +49,14 @@ void AddKeyToTip(QWidget *widget, const QList<QKeySequence> &keys) {
 void TFrmMain::BuildShortcuts() {
   // Menu items: the keys show in the menus and on the tool bar buttons that mirror them.
   const std::pair<QAction *, QList<QKeySequence>> items[] = {
-      {New1, KeysFor({}, QKeySequence::New)},
-      {Open1, KeysFor({}, QKeySequence::Open)},
-      {Save1, KeysFor({}, QKeySequence::Save)},
-      {SaveAs1, KeysFor({}, QKeySequence::SaveAs)},
-      {Exit1, KeysFor({}, QKeySequence::Quit)},
+      {New1, StandardKeys(QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N))},
+      {Open1, StandardKeys(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O))},
+      {Save1, StandardKeys(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S))},
+      {SaveAs1, StandardKeys(QKeySequence::SaveAs, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S))},
+      {Exit1, StandardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q))},
       {Undo1, KeysFor(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo)},
       {Redo1, KeysFor(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), QKeySequence::Redo)},
+      {Paste1, KeysFor(QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence::Paste)},
   };
   for (const auto &[action, keys] : items)
     action->setShortcuts(keys);
@@ -74,8 +84,8 @@ void TFrmMain::BuildShortcuts() {
   press({DropperButton}, {QKeySequence(Qt::Key_I)});
   press({EraserButton}, {QKeySequence(Qt::Key_E)});
   press({SelectionButton}, {QKeySequence(Qt::Key_M)});
-  press({ZoomInButton}, KeysFor({}, QKeySequence::ZoomIn));
-  press({ZoomOutButton}, KeysFor({}, QKeySequence::ZoomOut));
+  press({ZoomInButton}, StandardKeys(QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus)));
+  press({ZoomOutButton}, StandardKeys(QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)));
   press({PrevFrameButton, PrevFrameButton2}, {QKeySequence(Qt::Key_Comma)});
   press({NextFrameButton, NextFrameButton2}, {QKeySequence(Qt::Key_Period)});
 

@@ -8,6 +8,8 @@
 #include "mainwindow/ImageView.h"
 #include "mainwindow/UserPrompts.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -126,6 +128,9 @@ void TFrmMain::FormCreate() {
 
   // Recovery copies of the work in progress.
   SetUpRecovery();
+  // 17. Paste follows what the clipboard holds.
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ClipboardChanged(); });
+  ClipboardChanged();
 }
 
 void TFrmMain::closeEvent(QCloseEvent *event) {

@@ -344,6 +344,10 @@ TEST(Editing, ShortcutsActAsTheirButtonsAndMenuItems) {
   QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Word(*w, 1, 1, 1), kWhite565);
   EXPECT_TRUE(w->Undo1->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Z"))));
-  EXPECT_EQ(w->Save1->shortcut(), QKeySequence::keyBindings(QKeySequence::Save).value(0));
+  for (QAction *a : {w->New1, w->Open1, w->Save1, w->SaveAs1, w->Exit1})
+    EXPECT_FALSE(a->shortcut().isEmpty()) << a->text().toStdString();
+  EXPECT_EQ(
+      w->SaveAs1->shortcut(),
+      QKeySequence::keyBindings(QKeySequence::SaveAs).value(0, QKeySequence(QStringLiteral("Shift+Ctrl+S"))));
   EXPECT_TRUE(w->UndoButton->toolTip().startsWith(QStringLiteral("Undo (")));
 }

@@ -184,3 +184,25 @@ TEST(Screenshot, PencilStarOnTheTankWithTheColourPanel) {
   EXPECT_TRUE(w->Undo1->isEnabled());
   Save(*w.form, QStringLiteral("editing.png"));
 }
+
+// The selection tool's overlay round the turret at zoom 4: a dashed frame along the
+// outer half of the border pixels over a faint wash.
+TEST(Screenshot, SelectionOverlayAtZoomFour) {
+  Window w;
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+  Present(*w, TankSprite());
+  QTest::mouseClick(w->SelectionButton, Qt::LeftButton);
+  const int z = w->Ed.Zoom;
+  w->LayerMouseDown(Qt::LeftButton, Qt::LeftButton, 50 * z, 52 * z);
+  w->LayerMouseMove(Qt::LeftButton, 78 * z + 2, 81 * z + 2);
+  QTest::qWait(50);
+  EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(50, 52, 78, 81));
+  EXPECT_TRUE(w->Copy1->isEnabled());
+  // The top-left corner pixel of the frame is black, the next one along yellow.
+  const QImage canvas = w->EditingPanel->grab().toImage();
+  const QRgb under = canvas.pixel(50 * z, 52 * z + 3); // below the frame's row: no outline
+  EXPECT_NE(canvas.pixel(50 * z + 2, 52 * z), canvas.pixel(50 * z + 4, 52 * z));
+  EXPECT_NE(under, canvas.pixel(50 * z + 2, 52 * z));
+  Save(*w.form, QStringLiteral("selection.png"));
+}

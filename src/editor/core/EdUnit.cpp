@@ -190,6 +190,11 @@ void TEditorStuff::SetImagePixel(int index, int x, int y, uint8_t alpha, TColor 
     listener_->PictureChanged(index, {x, y, 1, 1});
 }
 
+void TEditorStuff::PictureAreaChanged(int index, const TRect &area) {
+  if (listener_ != nullptr && !area.Empty())
+    listener_->PictureChanged(index, area);
+}
+
 void TEditorStuff::SetBackground(Image tile) {
   Background = std::move(tile);
   if (listener_ != nullptr)

@@ -126,6 +126,9 @@ public:
   // The pixel path of the drawing tools: one pixel of one picture, colour as a TColor
   // (red in the low byte). Only that pixel is reported as changed.
   void SetImagePixel(int index, int x, int y, uint8_t alpha, TColor colour);
+  // Tells the canvas that an area of a picture changed (its own pixels); the caller
+  // keeps Content up to date.
+  void PictureAreaChanged(int index, const TRect &area);
   // Replaces the background tile.
   void SetBackground(Image tile);
 

@@ -1,20 +1,22 @@
-// A pencil stroke through the real canvas widget on Qt's offscreen platform: 10 000
-// mouse moves at zoom 8 over a 1024 x 1024 sprite in a 1920 x 1080 view, each about
-// 1.5 sprite pixels from the last, as the window receives them. Measured: the tool
-// application plus the repaint request. The repaints themselves run between every 8
-// moves (about one screen refresh of a fast mouse) outside the measured time; the
-// counters tell how much they covered against the zoom x zoom squares drawn.
+// The editing paths of the window on Qt's offscreen platform:
+// - a pencil stroke through the real canvas widget: 10 000 mouse moves at zoom 8 over a
+//   1024 x 1024 sprite in a 1920 x 1080 view, each about 1.5 sprite pixels from the
+//   last, as the window receives them. Measured: the tool application plus the repaint
+//   request. The repaints themselves run between every 8 moves (about one screen
+//   refresh of a fast mouse) outside the measured time; the counters tell how much they
+//   covered against the pixels drawn.
+// - Copy and Paste of a 1024 x 1024 selection: the render of the layer, the PNG and Qt
+//   image for the clipboard, and back.
+#include "GuiBenchMain.h"
+#include "GuiBenchWindow.h"
 #include "mainwindow/CanvasWidget.h"
-#include "mainwindow/FormMain.h"
 
-#include <QApplication>
+#include <QAction>
 #include <QMouseEvent>
-#include <QScrollArea>
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -23,18 +25,9 @@ void Send(QWidget *widget, QEvent::Type type, QPointF at, Qt::MouseButton button
   QApplication::sendEvent(widget, &event);
 }
 
-// A shown window whose canvas view is at least width x height.
-void ShowWithView(kq::TFrmMain &form, int width, int height) {
-  form.show();
-  QApplication::processEvents();
-  const QSize view = form.ScrollBox->viewport()->size();
-  form.resize(form.width() + width - view.width(), form.height() + height - view.height());
-  QApplication::processEvents();
-}
-
 void Stroke10000MovesZoom8(benchmark::State &state) {
   kq::TFrmMain form;
-  ShowWithView(form, 1920, 1080);
+  kqbench::ShowWithView(form, 1920, 1080);
   form.CloseDocument();
   auto doc = std::make_unique<kq::TKQF>(1024, 1024);
   doc->AddFrames(1);
@@ -84,14 +77,56 @@ void Stroke10000MovesZoom8(benchmark::State &state) {
 }
 BENCHMARK(Stroke10000MovesZoom8)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void Show1024(kq::TFrmMain &form) {
+  form.CloseDocument();
+  auto doc = std::make_unique<kq::TKQF>(1024, 1024);
+  doc->AddFrames(2);
+  std::mt19937 rng(9);
+  for (auto &frame : doc->Frames) {
+    kq::TKQFLayer &layer = frame->Layers[1];
+    doc->EnsureLayerPlanes(layer);
+    // Sprite-like content: flat runs of colour, some transparent.
+    for (size_t i = 0; i < layer.Pixels.size(); i += 16) {
+      const auto c = static_cast<uint16_t>(rng());
+      const auto a = static_cast<uint8_t>((rng() & 3) == 0 ? 0 : 255);
+      for (size_t k = i; k < i + 16; ++k) {
+        layer.Pixels[k] = c;
+        layer.Alpha[k] = a;
+      }
+    }
+    frame->Dirty = true;
+  }
+  form.Ed.Document = std::move(doc);
+  form.ShowDocument();
+  form.DrawLockTimerTimer();
+  form.SelectAll1Click();
+}
+
+void Copy1024(benchmark::State &state) {
+  kq::TFrmMain form;
+  Show1024(form);
+  for (auto _ : state)
+    form.Copy1Click();
+}
+BENCHMARK(Copy1024)->Unit(benchmark::kMillisecond);
+
+void Paste1024(benchmark::State &state) {
+  kq::TFrmMain form;
+  Show1024(form);
+  form.Copy1Click();
+  form.NextFrameButtonClick();
+  for (auto _ : state) {
+    form.Paste1Click();
+    state.PauseTiming();
+    form.Undo1Click();
+    state.ResumeTiming();
+  }
+  state.SetLabel("decode the PNG, write the layer, re-render, commit the step");
+}
+BENCHMARK(Paste1024)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return kqbench::RunGuiBenchmarks(argc, argv);
 }

@@ -1,0 +1,225 @@
+// The selection tool, the overlay and the Edit commands through the window, with the
+// clipboard of this process (offscreen).
+#include "document/PngIO.h"
+#include "editor/core/DrawingTools.h"
+#include "gui/GuiTestSupport.h"
+#include "mainwindow/CanvasWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <span>
+
+using namespace kq;
+using kqtest::LayerFill;
+using kqtest::MakeSprite;
+using kqtest::Present;
+using kqtest::Window;
+
+namespace {
+
+// Frame f, layer 1: colour word per pixel from its position and the frame, alpha 255
+// except a transparent column 2 whose colours are still distinct.
+std::unique_ptr<TKQF> PatternSprite(uint16_t w, uint16_t h, int frames) {
+  auto doc = MakeSprite(w, h, std::vector<int>(static_cast<size_t>(frames), 1), [](int, int) {
+    return LayerFill{0, 255};
+  });
+  for (int f = 0; f < frames; ++f) {
+    TKQFLayer &layer = doc->GetFrame(f).Layers[1];
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + static_cast<size_t>(x);
+        layer.Pixels[i] = static_cast<uint16_t>((x * 977 + y * 131 + f * 7919) & 0xFFFF);
+        layer.Alpha[i] = x == 2 ? 0 : static_cast<uint8_t>(255 - f);
+      }
+  }
+  return doc;
+}
+
+QByteArray ClipboardPng() {
+  const QMimeData *data = QApplication::clipboard()->mimeData();
+  return data != nullptr ? data->data(QStringLiteral("image/png")) : QByteArray();
+}
+
+Image Decode(const QByteArray &png) {
+  return LoadPngFromMemory(
+      std::span(reinterpret_cast<const uint8_t *>(png.constData()), static_cast<size_t>(png.size())),
+      "clipboard");
+}
+
+void SelectWithTool(TFrmMain &form, int x1, int y1, int x2, int y2) {
+  form.PencilButtonClick(SelectionTool);
+  const int z = form.Ed.Zoom;
+  form.LayerMouseDown(Qt::LeftButton, Qt::LeftButton, x1 * z, y1 * z);
+  form.LayerMouseMove(Qt::LeftButton, x2 * z, y2 * z);
+}
+
+} // namespace
+
+TEST(Clipboard, TheSelectionToolWorksAtOnceClampsAndNormalises) {
+  Window w;
+  Present(*w, PatternSprite(64, 48, 1)); // drawing is still locked: selecting is not
+  w->PencilButtonClick(SelectionTool);
+  w->LayerMouseDown(Qt::LeftButton, Qt::LeftButton, 4 * 5, 4 * 5);
+  EXPECT_EQ(w->Ed.SelectionRect, (TRect{5, 5, 1, 1}));
+  EXPECT_FALSE(w->Ed.Pictures[TEditorStuff::SelectionPicture].Visible);
+  for (QAction *a : {w->Copy1, w->Cut1, w->Delete1})
+    EXPECT_FALSE(a->isEnabled());
+
+  SelectWithTool(*w, 10, 10, 3, 4);
+  EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(3, 4, 10, 10));
+  for (QAction *a : {w->Copy1, w->Cut1, w->Delete1})
+    EXPECT_TRUE(a->isEnabled());
+  const TCanvasPicture &overlay = w->Ed.Pictures[TEditorStuff::SelectionPicture];
+  EXPECT_TRUE(overlay.Visible);
+  EXPECT_EQ(overlay.Picture.width(), 128); // twice the frame at zoom 4
+  // Dragged beyond the canvas: up to the last column and row.
+  w->LayerMouseMove(Qt::RightButton, 4 * 200, -40);
+  EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(10, 0, 63, 10));
+  w->SetZoom(1);
+  EXPECT_EQ(overlay.Picture.width(), 64);
+  // The selection outlives frame, layer and mode changes; Select None ends it.
+  w->RGBEditTypeClick(2);
+  EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(10, 0, 63, 10));
+  w->SelectNone1->trigger();
+  EXPECT_TRUE(w->Ed.SelectionRect.Empty());
+  EXPECT_FALSE(overlay.Visible);
+  EXPECT_FALSE(w->Copy1->isEnabled());
+}
+
+TEST(Clipboard, CopyOfSelectAllGivesThePixelsAsPngAndAsQtImage) {
+  Window w;
+  Present(*w, PatternSprite(64, 48, 1));
+  w->SelectAll1->trigger();
+  EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(0, 0, 63, 47));
+  w->Copy1->trigger();
+  const Image copied = Decode(ClipboardPng());
+  ASSERT_EQ(copied.width(), 64);
+  ASSERT_EQ(copied.height(), 48);
+  const TKQFLayer &layer = w->Ed.Frame->Layers[1];
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const size_t i = static_cast<size_t>(y) * 64 + static_cast<size_t>(x);
+      const uint16_t c = layer.Pixels[i];
+      // Transparent pixels keep the layer's colours.
+      ASSERT_EQ(copied.pixel(x, y), MakeARGB(layer.Alpha[i], Red16(c), Green16(c), Blue16(c)))
+          << x << "," << y;
+    }
+  const QImage image = qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData());
+  EXPECT_EQ(image.size(), QSize(64, 48));
+  EXPECT_EQ(image.pixel(5, 7), copied.pixel(5, 7));
+}
+
+TEST(Clipboard, DeleteAndCutClearTheLayersAlphaAsAnUndoableStep) {
+  Window w;
+  Present(*w, PatternSprite(20, 10, 1));
+  const TKQFLayer before = w->Ed.Frame->Layers[1];
+  SelectWithTool(*w, 4, 2, 9, 6);
+  w->Delete1->trigger();
+  const TKQFLayer &layer = w->Ed.Frame->Layers[1];
+  EXPECT_EQ(layer.Pixels, before.Pixels);
+  EXPECT_EQ(layer.Alpha[2 * 20 + 4], 0);
+  EXPECT_EQ(layer.Alpha[6 * 20 + 9], 0);
+  EXPECT_EQ(layer.Alpha[6 * 20 + 10], 255);
+  EXPECT_TRUE(w->Ed.Modified);
+  w->Undo1->trigger();
+  EXPECT_EQ(layer.Alpha, before.Alpha);
+
+  // Cut is Copy and Delete; closing afterwards asks to save.
+  w->Ed.Modified = false;
+  w->Cut1->trigger();
+  EXPECT_EQ(Decode(ClipboardPng()).width(), 6);
+  EXPECT_EQ(layer.Alpha[3 * 20 + 5], 0);
+  bool canClose = true;
+  w->FormCloseQuery(canClose);
+  EXPECT_FALSE(canClose);
+  ASSERT_FALSE(w.prompts->texts.empty());
+  EXPECT_TRUE(w.prompts->texts.back().startsWith(QStringLiteral("Do you want to save")));
+}
+
+TEST(Clipboard, PasteOnAnotherFrameReproducesTheCopiedPixelsAsOneStep) {
+  Window w;
+  Present(*w, PatternSprite(30, 20, 2));
+  w->DrawLockTimerTimer();
+  SelectWithTool(*w, 1, 3, 12, 9);
+  w->Copy1->trigger();
+  const TKQFLayer frame1 = w->Ed.Frame->Layers[1];
+  w->NextFrameButtonClick();
+  const TKQFLayer frame2 = w->Ed.Frame->Layers[1];
+  ASSERT_TRUE(w->Paste1->isEnabled());
+  w->Paste1->trigger();
+  const TKQFLayer &layer = w->Ed.Frame->Layers[1];
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const size_t i = static_cast<size_t>(y) * 30 + static_cast<size_t>(x);
+      const bool inside = x >= 1 && x <= 12 && y >= 3 && y <= 9;
+      const TKQFLayer &expected = inside ? frame1 : frame2;
+      ASSERT_EQ(layer.Pixels[i], expected.Pixels[i]) << x << "," << y;
+      ASSERT_EQ(layer.Alpha[i], expected.Alpha[i]) << x << "," << y;
+    }
+  EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(1, 3, 12, 9));
+  EXPECT_TRUE(w->Ed.Modified);
+  EXPECT_FALSE(w->UndoUpdateTimer->isActive()); // committed at once
+  w->Undo1->trigger();
+  EXPECT_EQ(layer.Pixels, frame2.Pixels);
+  EXPECT_EQ(layer.Alpha, frame2.Alpha);
+  EXPECT_FALSE(w->Undo1->isEnabled());
+
+  // At the frame's edge only what fits is written.
+  SelectWithTool(*w, 25, 15, 29, 19);
+  w->Paste1->trigger();
+  EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(25, 15, 29, 19));
+  EXPECT_EQ(layer.Pixels[19 * 30 + 29], frame1.Pixels[(3 + 4) * 30 + 1 + 4]);
+}
+
+TEST(Clipboard, PasteIsOfferedOnlyInRgbModeWithAPictureOnTheClipboard) {
+  Window w;
+  QApplication::clipboard()->setText(QStringLiteral("no picture"));
+  EXPECT_FALSE(w->Paste1->isEnabled());
+  Present(*w, PatternSprite(16, 16, 1));
+  EXPECT_FALSE(w->Paste1->isEnabled());
+  QImage image(3, 2, QImage::Format_ARGB32);
+  image.fill(qRgba(10, 20, 30, 40));
+  QApplication::clipboard()->setImage(image);
+  EXPECT_TRUE(w->Paste1->isEnabled());
+  w->RGBEditTypeClick(1);
+  EXPECT_FALSE(w->Paste1->isEnabled());
+  w->RGBEditTypeClick(0);
+  EXPECT_TRUE(w->Paste1->isEnabled());
+  // A picture from another program: Qt's image data, at (0, 0) without a selection.
+  w->Paste1->trigger();
+  EXPECT_EQ(w->Ed.Frame->Layers[1].Pixels[1], RGBToColor16(10, 20, 30));
+  EXPECT_EQ(w->Ed.Frame->Layers[1].Alpha[16 + 2], 40);
+  EXPECT_EQ(w->Ed.Frame->Layers[1].Alpha[2 * 16], 255);
+  EXPECT_TRUE(w.prompts->texts.empty());
+  EXPECT_EQ(w->Paste1->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+}
+
+TEST(Clipboard, APictureThatCannotBePastedIsRefusedWithAMessage) {
+  Window w;
+  Present(*w, PatternSprite(16, 16, 1));
+  const TKQFLayer before = w->Ed.Frame->Layers[1];
+  auto unreadable = std::make_unique<QMimeData>();
+  unreadable->setData(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\n broken", 16));
+  QApplication::clipboard()->setMimeData(unreadable.release());
+  QImage wide(70000, 1, QImage::Format_ARGB32);
+  wide.fill(0);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1)
+      QApplication::clipboard()->setImage(wide);
+    ASSERT_TRUE(w->Paste1->isEnabled());
+    w->Paste1->trigger();
+    ASSERT_EQ(w.prompts->texts.size(), static_cast<size_t>(attempt + 1));
+    EXPECT_FALSE(w.prompts->texts.back().isEmpty());
+    EXPECT_EQ(w->Ed.Frame->Layers[1].Pixels, before.Pixels);
+    EXPECT_EQ(w->Ed.Frame->Layers[1].Alpha, before.Alpha);
+    EXPECT_FALSE(w->Ed.Modified);
+  }
+  EXPECT_TRUE(w.prompts->texts.back().contains(QStringLiteral("65535")));
+}
