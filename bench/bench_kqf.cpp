@@ -1,38 +1,18 @@
 // .kqf load and save of a 256 x 256 sprite of 200 frames with 4 layers each, and the
 // composite rebuild. Compare with a plain copy of the same file (printed as CopyFile).
+#include "BenchSprites.h"
 #include "document/KQF.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <random>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path &BenchFile() {
-  static const fs::path path = [] {
-    const fs::path p = fs::temp_directory_path() / "kq-bench-200x4.kqf";
-    kq::TKQF doc(256, 256);
-    doc.AddFrames(200);
-    std::mt19937 rng(7);
-    for (auto &frame : doc.Frames) {
-      doc.AddLayers(*frame, 3);
-      for (uint8_t j = 1; j <= 4; ++j) {
-        auto &layer = frame->Layers[j];
-        doc.EnsureLayerPlanes(layer);
-        for (size_t i = 0; i < layer.Pixels.size(); ++i) {
-          layer.Pixels[i] = static_cast<uint16_t>(rng());
-          layer.Alpha[i] = (rng() & 3) == 0 ? 0 : 255;
-        }
-      }
-      frame->Dirty = true;
-    }
-    doc.SaveToFile(p);
-    return p;
-  }();
-  return path;
+  return kqbench::Sprite200x4File();
 }
 
 void LoadKqf(benchmark::State &state) {

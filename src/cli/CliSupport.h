@@ -14,7 +14,8 @@
 
 namespace kq {
 class TKQF;
-}
+class TSHP;
+} // namespace kq
 
 namespace kqcli {
 
@@ -92,6 +93,12 @@ void AddDocumentCommands(CLI::App &app, TCommandList &commands, const TGlobalOpt
 void AddInfoCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions &global);
 void AddToolCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions &global);
 void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions &global);
+void AddThumbnailCommand(CLI::App &app, TCommandList &commands);
+
+// Loads an SHP file and chooses its palette the way the import does (from paletteDir,
+// or the program's palette folder when it is empty). A file in which neither layout is
+// recognised has no frames; it is refused rather than shown empty.
+std::unique_ptr<kq::TSHP> LoadShp(const fs::path &file, const std::string &paletteDir);
 
 // Used by info for .shp files.
 nlohmann::json DescribeShpFile(const fs::path &file, const std::string &paletteDir);

@@ -35,8 +35,8 @@ const char *LayoutName(uint8_t type) {
   }
 }
 
-// Loads the SHP and chooses its palette the way the import does. A file in which
-// neither layout is recognised has no frames; it is refused rather than shown empty.
+} // namespace
+
 std::unique_ptr<kq::TSHP> LoadShp(const fs::path &file, const std::string &paletteDir) {
   auto shp = std::make_unique<kq::TSHP>();
   shp->PaletteFolder = PaletteFolder(paletteDir);
@@ -45,6 +45,8 @@ std::unique_ptr<kq::TSHP> LoadShp(const fs::path &file, const std::string &palet
   shp->ChoosePalette(shp->PaletteFolder);
   return shp;
 }
+
+namespace {
 
 struct TShpOptions {
   std::string Shp, OutDir, Target, Mappings, PaletteDir;

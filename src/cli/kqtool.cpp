@@ -25,12 +25,14 @@ int Run(int argc, char **argv) {
   app.fallthrough();
   kqcli::TGlobalOptions global;
   app.add_flag("-q,--quiet", global.Quiet, "Show no progress");
+  app.set_version_flag("--version", std::string("kqtool ") + KQ_VERSION);
 
   kqcli::TCommandList commands;
   kqcli::AddDocumentCommands(app, commands, global);
   kqcli::AddInfoCommands(app, commands, global);
   kqcli::AddToolCommands(app, commands, global);
   kqcli::AddShpCommands(app, commands, global);
+  kqcli::AddThumbnailCommand(app, commands);
 
   try {
     app.parse(argc, argv);

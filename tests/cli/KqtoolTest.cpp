@@ -3,6 +3,7 @@
 // that fails must leave every file there exactly as it was.
 #include "base/FileIO.h"
 #include "document/CompanionSave.h"
+#include "document/Image.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
 #include "document/KQ_File.h"
@@ -165,6 +166,11 @@ const fs::path &Pristine() {
     kq::SaveCompanionFile(*SampleSprite(2), d / "nine.kqz", true, false, false);
     WriteTruncated(d / "hero.kqz", d / "truncated.kqz", 40);
     WriteTruncated(d / "sprite.kqf", d / "truncated.kqf", 100);
+    // Frame 1 announces no layers: only a reader that stops after frame 0 gets by.
+    Bytes later = ReadAll(d / "sprite.kqf");
+    later[20 + 8] = 0;
+    WriteAll(d / "frame1broken.kqf", later);
+    fs::create_directory(d / "nopal");
     Bytes garbage(120, 0);
     garbage[0] = 'X';
     WriteAll(d / "garbage.kqf", garbage);
@@ -219,6 +225,21 @@ kq::TKQ_File LoadChannel(const fs::path &file) {
   return f;
 }
 
+// The SHP fixture with the palette the commands choose from d/pal.
+std::unique_ptr<kq::TSHP> FixtureShp(const fs::path &d) {
+  auto shp = std::make_unique<kq::TSHP>();
+  shp->PaletteFolder = d / "pal";
+  shp->LoadFromFile(d / "unit.shp");
+  shp->ChoosePalette(d / "pal");
+  return shp;
+}
+
+// Pixel p of frame k as the SHP pictures hold it: the colour, the opacity as alpha.
+uint32_t ShpPixel(kq::TSHP &shp, int k, size_t p) {
+  const kq::TRGBTriple c = shp.GetFrameRGB(k)[p];
+  return kq::MakeARGB(shp.GetFrameOpacity(k)[p], c.Red, c.Green, c.Blue);
+}
+
 // ---- the table
 
 using Check = std::function<void(const fs::path &dir, const fs::path &scratch, const Result &r)>;
@@ -242,7 +263,22 @@ std::string Expand(std::string text, const fs::path &dir) {
 std::vector<Case> Cases() {
   std::vector<Case> c;
   // ---- successes
-  c.push_back({"help lists every command", {"--help"}, 0, "shp-import", "", nullptr});
+  c.push_back({"help lists every command",
+               {"--help"},
+               0,
+               "",
+               "",
+               [](const fs::path &, const fs::path &, const Result &r) {
+                 for (const char *command :
+                      {"new", "convert", "export-png", "import-png", "info", "offset", "zrange", "copy-extra",
+                       "shp-info", "shp-render", "shp-import", "thumbnail"})
+                   EXPECT_NE(r.Out.find(std::string("\n  ") + command + " "), std::string::npos)
+                       << command << " missing from\n"
+                       << r.Out;
+               }});
+  c.push_back({"version", {"--version"}, 0, "", "", [](const fs::path &, const fs::path &, const Result &r) {
+                 EXPECT_EQ(r.Out, "kqtool 1.0.2.0\n");
+               }});
   c.push_back({"command help", {"convert", "--help"}, 0, "--side-colours", "", nullptr});
   c.push_back({"new writes the empty sprite",
                {"new", "100", "100", "8", "{d}/out.kqf"},
@@ -317,21 +353,18 @@ std::vector<Case> Cases() {
                "",
                [](const fs::path &d, const fs::path &, const Result &r) {
                  const json j = json::parse(r.Out);
-                 kq::TSHP shp;
-                 shp.PaletteFolder = d / "pal";
-                 shp.LoadFromFile(d / "unit.shp");
-                 shp.ChoosePalette(d / "pal");
+                 const auto shp = FixtureShp(d);
                  EXPECT_EQ(j["format"], "shp");
                  EXPECT_EQ(j["layout"], 2);
                  EXPECT_EQ(j["width"], 6);
                  EXPECT_EQ(j["height"], 8);
                  EXPECT_EQ(j["frames"], 4);
-                 EXPECT_EQ(j["game"], std::string(kq::SHPGameNames[static_cast<size_t>(shp.Game)]));
+                 EXPECT_EQ(j["game"], std::string(kq::SHPGameNames[static_cast<size_t>(shp->Game)]));
                  EXPECT_EQ(j["kind"],
-                           std::string(kq::SHPPaletteKindNames[static_cast<size_t>(shp.PaletteKind)]));
+                           std::string(kq::SHPPaletteKindNames[static_cast<size_t>(shp->PaletteKind)]));
                  EXPECT_EQ(j["theater"], "Default");
-                 ASSERT_FALSE(shp.PaletteFileName.empty());
-                 EXPECT_EQ(j["palette"], shp.PaletteFileName.string());
+                 ASSERT_FALSE(shp->PaletteFileName.empty());
+                 EXPECT_EQ(j["palette"], shp->PaletteFileName.string());
                }});
   c.push_back({"convert .kqf to .kqz with the dialog's defaults",
                {"convert", "{d}/sprite.kqf", "{d}/out.kqz"},
@@ -463,28 +496,81 @@ std::vector<Case> Cases() {
                "Tiberian Sun / Red Alert 2 layout, 6 x 8, 4 frames",
                "",
                nullptr});
-  c.push_back(
-      {"shp-render writes every frame with its opacity as alpha",
-       {"shp-render", "{d}/unit.shp", "{d}/frames", "--palette-dir", "{d}/pal"},
-       0,
-       "",
-       "",
-       [](const fs::path &d, const fs::path &, const Result &) {
-         kq::TSHP shp;
-         shp.PaletteFolder = d / "pal";
-         shp.LoadFromFile(d / "unit.shp");
-         shp.ChoosePalette(d / "pal");
-         for (int k = 0; k < 4; ++k) {
-           const kq::Image image = kq::LoadPng(d / "frames" / (kq::PadFrameNumber(k) + ".png"));
-           ASSERT_EQ(image.pixelCount(), 48u);
-           const auto &rgb = shp.GetFrameRGB(k);
-           const auto &opacity = shp.GetFrameOpacity(k);
-           for (size_t p = 0; p < 48; ++p)
-             ASSERT_EQ(image.data()[p], kq::MakeARGB(opacity[p], rgb[p].Red, rgb[p].Green, rgb[p].Blue))
-                 << k << "/" << p;
-         }
-         EXPECT_FALSE(fs::exists(d / "frames" / "0004.png"));
-       }});
+  c.push_back({"shp-render writes every frame with its opacity as alpha",
+               {"shp-render", "{d}/unit.shp", "{d}/frames", "--palette-dir", "{d}/pal"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &) {
+                 auto shp = FixtureShp(d);
+                 for (int k = 0; k < 4; ++k) {
+                   const kq::Image image = kq::LoadPng(d / "frames" / (kq::PadFrameNumber(k) + ".png"));
+                   ASSERT_EQ(image.pixelCount(), 48u);
+                   for (size_t p = 0; p < 48; ++p)
+                     ASSERT_EQ(image.data()[p], ShpPixel(*shp, k, p)) << k << "/" << p;
+                 }
+                 EXPECT_FALSE(fs::exists(d / "frames" / "0004.png"));
+               }});
+  // thumbnail: 2 x 2 blocks of the first frame's composite (6 x 4 sprites at size 12,
+  // the 6 x 8 SHP at size 16); the loader's own preview gives the expected frame.
+  for (const char *name : {"sprite.kqf", "hero.kqz", "hero.kqx", "hero.kqs", "frame1broken.kqf"})
+    c.push_back({std::string("thumbnail of ") + name + " doubles the first frame",
+                 {"thumbnail", std::string("{d}/") + name, "{d}/thumb.png", "--size", "12"},
+                 0,
+                 "",
+                 "",
+                 [name](const fs::path &d, const fs::path &, const Result &) {
+                   auto doc = kq::LoadSpriteFile(d / name, true);
+                   kq::Image frame;
+                   doc->CompositeToPNG(doc->GetFrame(0), frame);
+                   ASSERT_EQ(frame.width(), 6);
+                   ASSERT_EQ(frame.height(), 4);
+                   const kq::Image thumb = kq::LoadPng(d / "thumb.png");
+                   ASSERT_EQ(thumb.width(), 12);
+                   ASSERT_EQ(thumb.height(), 8);
+                   for (int y = 0; y < 8; ++y)
+                     for (int x = 0; x < 12; ++x)
+                       ASSERT_EQ(thumb.pixel(x, y), frame.pixel(x / 2, y / 2)) << x << ", " << y;
+                 }});
+  c.push_back({"thumbnail of an SHP through its palette",
+               {"thumbnail", "{d}/unit.shp", "{d}/thumb.png", "--size", "16", "--palette-dir", "{d}/pal"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &) {
+                 auto shp = FixtureShp(d);
+                 ASSERT_FALSE(shp->PaletteFileName.empty());
+                 const kq::Image thumb = kq::LoadPng(d / "thumb.png");
+                 ASSERT_EQ(thumb.width(), 12);
+                 ASSERT_EQ(thumb.height(), 16);
+                 for (int y = 0; y < 16; ++y)
+                   for (int x = 0; x < 12; ++x)
+                     ASSERT_EQ(thumb.pixel(x, y), ShpPixel(*shp, 0, static_cast<size_t>(y / 2 * 6 + x / 2)))
+                         << x << ", " << y;
+               }});
+  c.push_back({"thumbnail of an SHP without a palette is grey",
+               {"thumbnail", "{d}/unit.shp", "{d}/thumb.png", "--size", "8", "--palette-dir", "{d}/nopal"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &) {
+                 const kq::Image thumb = kq::LoadPng(d / "thumb.png");
+                 ASSERT_EQ(thumb.width(), 6);
+                 ASSERT_EQ(thumb.height(), 8);
+                 // Index 90 on the grey ramp 0..255 over indices 1..255; index 0 is clear.
+                 EXPECT_EQ(thumb.pixel(4, 1), kq::MakeARGB(255, 89, 89, 89));
+                 EXPECT_EQ(kq::AlphaOf(thumb.pixel(0, 0)), 0);
+               }});
+  c.push_back({"thumbnail at the default size",
+               {"thumbnail", "{d}/hero.kqz", "{d}/thumb.png"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &, const Result &) {
+                 const kq::Image thumb = kq::LoadPng(d / "thumb.png");
+                 EXPECT_EQ(thumb.width(), 128);
+                 EXPECT_EQ(thumb.height(), 85);
+               }});
   c.push_back({"shp-import with a mapping file and shadows",
                {"shp-import", "{d}/unit.shp", "{d}/hero.kqz", "--mappings", "{d}/maps.import", "--shadows",
                 "--palette-dir", "{d}/pal"},
@@ -663,7 +749,38 @@ std::vector<Case> Cases() {
                "{d}/hero.kqs: not ",
                nullptr});
 
+  c.push_back({"thumbnail of a damaged .kqf",
+               {"thumbnail", "{d}/truncated.kqf", "{d}/thumb.png"},
+               1,
+               "",
+               "{d}/truncated.kqf: ",
+               nullptr});
+  c.push_back({"thumbnail of a .kqf without the magic",
+               {"thumbnail", "{d}/garbage.kqf", "{d}/thumb.png"},
+               1,
+               "",
+               "{d}/garbage.kqf: not a KQ sprite file",
+               nullptr});
+  c.push_back({"thumbnail of a file that is no sprite",
+               {"thumbnail", "{d}/notes.txt", "{d}/thumb.png"},
+               1,
+               "",
+               "{d}/notes.txt: not an SHP file",
+               nullptr});
+  c.push_back({"thumbnail onto a folder",
+               {"thumbnail", "{d}/sprite.kqf", "{d}/folder.kqz"},
+               1,
+               "",
+               "{d}/folder.kqz",
+               nullptr});
+
   // ---- usage errors: exit 2
+  c.push_back({"thumbnail of size 0",
+               {"thumbnail", "{d}/sprite.kqf", "{d}/thumb.png", "--size", "0"},
+               2,
+               "",
+               "",
+               nullptr});
   c.push_back({"no command", {}, 2, "", "", nullptr});
   c.push_back({"unknown command", {"frobnicate"}, 2, "", "", nullptr});
   c.push_back({"missing argument", {"offset", "{d}/hero.kqz", "1"}, 2, "", "", nullptr});

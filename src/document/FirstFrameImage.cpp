@@ -1,0 +1,50 @@
+#include "document/FirstFrameImage.h"
+
+#include "base/Error.h"
+#include "base/FileIO.h"
+#include "document/KQF.h"
+#include "document/KQLoader.h"
+#include "document/KQ_File.h"
+
+#include <memory>
+#include <string>
+
+namespace kq {
+
+namespace {
+
+void CheckCanvas(const std::filesystem::path &file, int64_t width, int64_t height, uint64_t maxPixels) {
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  if (width <= 0 || height <= 0)
+    throw Error(file, "its canvas is empty (" + size + "), there is nothing to show");
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > maxPixels)
+    throw Error(file, "its canvas of " + size + " pixels is larger than a preview is made for");
+}
+
+} // namespace
+
+Image FirstFrameImage(const std::filesystem::path &file, uint64_t maxPixels) {
+  std::unique_ptr<TKQF> doc;
+  if (LowerExtension(file) == ".kqf") {
+    doc = TKQF::CreateFromFile(file, true);
+    if (doc->FrameCount() == 0 && doc->Width == 0 && doc->Height == 0)
+      throw Error(file, "not a KQ sprite file (it does not start with the .kqf magic)");
+  } else {
+    // The canvas is known once the first frame is read; it is checked before the
+    // document's canvas-sized planes are made.
+    TKQ_File channel('Z');
+    channel.PreviewOnly = true;
+    channel.LoadFromFile(file);
+    if (channel.FrameCount() > 0)
+      CheckCanvas(file, channel.Width, channel.Height, maxPixels);
+    doc = ChannelFileToDocument(channel, ReadPalette16(ChangeExtension(file, ".p16")), file.string());
+  }
+  if (doc->FrameCount() == 0)
+    throw Error(file, "the sprite has no frames");
+  CheckCanvas(file, doc->Width, doc->Height, maxPixels);
+  Image image;
+  doc->CompositeToPNG(doc->GetFrame(0), image);
+  return image;
+}
+
+} // namespace kq
