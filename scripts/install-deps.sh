@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages whatever the build, the tests and the editor need and
-# this machine lacks. Non-interactive; does nothing (quickly) when all is present.
+# Installs from Debian's packages whatever the build, the tests, the editor and its
+# packaging need and this machine lacks. Non-interactive; does nothing (quickly) when all
+# is present.
 set -euo pipefail
 
 packages=(
@@ -11,11 +12,15 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  desktop-file-utils shared-mime-info file dpkg-dev
 )
 
+# One query for all of them (a package dpkg does not know is simply not listed).
+installed=" $( (dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true) |
+  awk '/ ok installed$/ { printf "%s ", $1 }')"
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
+  if [[ "$installed" != *" $p "* ]]; then
     missing+=("$p")
   fi
 done

@@ -16,6 +16,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char *kProgramFolder = "KQ Workshop";
+#ifdef _WIN32
+constexpr const char *kEditorExecutable = "KQ_Workshop.exe";
+#else
+constexpr const char *kEditorExecutable = "KQ_Workshop";
+#endif
+// The installed data folder relative to the installed bin folder (set by the build).
+#ifndef KQ_DATA_DIR_FROM_BIN
+#define KQ_DATA_DIR_FROM_BIN "../share/kq-workshop"
+#endif
 
 fs::path EnvPath(const char *name) {
   const char *v = std::getenv(name);
@@ -75,20 +84,36 @@ fs::path UserConfigDir() {
   return base.empty() ? fs::path() : base / kProgramFolder;
 }
 
+fs::path InstalledDataDir() {
+  const fs::path exeDir = ExecutableDir();
+  return exeDir.empty() ? fs::path() : (exeDir / KQ_DATA_DIR_FROM_BIN).lexically_normal();
+}
+
+std::vector<fs::path> DataFolderCandidates(const std::string &name) {
+  std::vector<fs::path> folders{ExecutableDir() / name};
+  for (const fs::path &base : {UserDataDir(), InstalledDataDir()})
+    if (!base.empty())
+      folders.push_back(base / name);
+  return folders;
+}
+
 fs::path FindDataFolder(const std::string &name) {
+  const std::vector<fs::path> folders = DataFolderCandidates(name);
   std::error_code ec;
-  fs::path besideExe = ExecutableDir() / name;
-  if (fs::is_directory(besideExe, ec))
-    return besideExe;
-  const fs::path user = UserDataDir();
-  if (!user.empty() && fs::is_directory(user / name, ec))
-    return user / name;
-  return besideExe;
+  for (const fs::path &folder : folders)
+    if (fs::is_directory(folder, ec))
+      return folder;
+  return folders.front();
 }
 
 fs::path StateFilePath(const std::string &name) {
   const fs::path exeDir = ExecutableDir();
-  if (FolderIsWritable(exeDir))
+  // An installed program must not write into its bin folder, even when it may (run
+  // as root, or installed under the user's home); the installed data folder tells.
+  std::error_code ec;
+  const bool editorFolder =
+      fs::is_regular_file(exeDir / kEditorExecutable, ec) && !fs::is_directory(InstalledDataDir(), ec);
+  if (editorFolder && FolderIsWritable(exeDir))
     return exeDir / name;
   const fs::path config = UserConfigDir();
   return config.empty() ? exeDir / name : config / name;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kq {
 
@@ -12,13 +13,24 @@ std::filesystem::path ExecutableDir();
 std::filesystem::path UserDataDir();
 std::filesystem::path UserConfigDir();
 
-// A read-only data folder such as "Backgrounds" or "palette": beside the executable
-// first, then in the user's data folder. Returns the executable-side path when neither
-// exists, so callers still have a sensible place to name in messages.
+// The installed program's read-only data (<prefix>/share/kq-workshop beside
+// <prefix>/bin), found from the executable's folder so that an installed tree can be
+// moved; it need not exist.
+std::filesystem::path InstalledDataDir();
+
+// Where a read-only data folder such as "Backgrounds" or "palette" may be, in the
+// order it is looked up: beside the executable, in the user's data folder, in the
+// installed data folder.
+std::vector<std::filesystem::path> DataFolderCandidates(const std::string &name);
+
+// The first of DataFolderCandidates that exists. Returns the executable-side path when
+// none does, so callers still have a sensible place to name in messages.
 std::filesystem::path FindDataFolder(const std::string &name);
 
 // Where a small state file ("recentfiles", "opendialog.ini") lives: beside the
-// executable when that folder is writable, else in the user's config folder.
+// editor's executable when that folder is writable and not an installed bin folder,
+// else in the user's config folder. Any other program using this code (a test, a
+// tool) keeps its state in the user's config folder.
 std::filesystem::path StateFilePath(const std::string &name);
 
 } // namespace kq

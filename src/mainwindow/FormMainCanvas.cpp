@@ -79,7 +79,7 @@ void TFrmMain::ZBufferButtonClick() {
 }
 
 void TFrmMain::ScanBackgrounds() {
-  ScanBackgrounds({ExecutableDir() / "Backgrounds", UserDataDir() / "Backgrounds"});
+  ScanBackgrounds(DataFolderCandidates("Backgrounds"));
 }
 
 void TFrmMain::ScanBackgrounds(const std::vector<std::filesystem::path> &folders) {

@@ -1,0 +1,74 @@
+#include "base/AppPaths.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+using namespace kq;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable for the scope of a test, then restores it.
+class ScopedEnv {
+public:
+  ScopedEnv(const char *name, const std::string &value) : name_(name) {
+    if (const char *old = std::getenv(name))
+      old_ = old;
+    Set(value.c_str());
+  }
+  ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
+  ScopedEnv(const ScopedEnv &) = delete;
+  ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+  void Set(const char *value) {
+#ifdef _WIN32
+    _putenv_s(name_, value ? value : "");
+#else
+    if (value)
+      setenv(name_, value, 1);
+    else
+      unsetenv(name_);
+#endif
+  }
+  const char *name_;
+  std::optional<std::string> old_;
+};
+
+#ifdef _WIN32
+constexpr const char *kDataVariable = "APPDATA";
+constexpr const char *kConfigVariable = "APPDATA";
+#else
+constexpr const char *kDataVariable = "XDG_DATA_HOME";
+constexpr const char *kConfigVariable = "XDG_CONFIG_HOME";
+#endif
+
+} // namespace
+
+TEST(AppPaths, DataFoldersBesideTheProgramThenTheUsersThenTheInstalled) {
+  kqtest::TempDir home;
+  const ScopedEnv data(kDataVariable, (home / "data").string());
+  const std::vector<fs::path> folders = DataFolderCandidates("Backgrounds");
+  ASSERT_EQ(folders.size(), 3u);
+  EXPECT_EQ(folders[0], ExecutableDir() / "Backgrounds");
+  EXPECT_EQ(folders[1], home / "data" / "KQ Workshop" / "Backgrounds");
+  // <prefix>/bin/program finds <prefix>/share/kq-workshop.
+  EXPECT_EQ(folders[2],
+            (ExecutableDir().parent_path() / "share" / "kq-workshop" / "Backgrounds").lexically_normal());
+
+  // The first that exists wins; none existing names the one beside the program.
+  EXPECT_EQ(FindDataFolder("Backgrounds"), folders[0]);
+  fs::create_directories(folders[1]);
+  EXPECT_EQ(FindDataFolder("Backgrounds"), folders[1]);
+}
+
+TEST(AppPaths, StateFilesOfAnyProgramButTheEditorGoToTheConfigFolder) {
+  kqtest::TempDir home;
+  const ScopedEnv config(kConfigVariable, (home / "config").string());
+  EXPECT_EQ(StateFilePath("recentfiles"), home / "config" / "KQ Workshop" / "recentfiles");
+}
