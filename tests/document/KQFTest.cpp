@@ -93,8 +93,7 @@ TEST(KQFDocument, ExtraPointsAreSixBytesEach) {
   EXPECT_EQ(p.X, -1);
   EXPECT_EQ(p.Y, 2);
   EXPECT_EQ(p.Z, -300);
-  EXPECT_EQ(f.ExtraData[6], 0xFF);
-  EXPECT_EQ(f.ExtraData[7], 0xFF);
-  // Column 50 of a 101-wide canvas is X = 0.
-  EXPECT_EQ(doc.Width / 2, 50);
+  // Little-endian X, Y, Z at bytes 6..11; the first point is left as it was.
+  const std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0x02, 0x00, 0xD4, 0xFE};
+  EXPECT_EQ(f.ExtraData, expected);
 }

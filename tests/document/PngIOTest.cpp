@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace kq;
@@ -14,16 +15,20 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 // A minimal PNG writer for fixtures of every colour type, bit depth and interlacing.
+// Sized once and filled by index: growing the vector piecewise here makes GCC 12 at -O3
+// warn (-Wstringop-overflow) about the inlined reallocations.
 Bytes Chunk(const char *type, const Bytes &data) {
-  Bytes out;
-  const uint32_t n = static_cast<uint32_t>(data.size());
-  for (int i = 3; i >= 0; --i)
-    out.push_back(static_cast<uint8_t>(n >> (8 * i)));
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  const uLong crc = crc32(0, out.data() + 4, static_cast<uInt>(data.size() + 4));
-  for (int i = 3; i >= 0; --i)
-    out.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  const size_t n = data.size();
+  Bytes out(n + 12);
+  auto putBe32 = [&](size_t at, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i)
+      out[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  putBe32(0, static_cast<uint32_t>(n));
+  for (size_t i = 0; i < 4; ++i)
+    out[4 + i] = static_cast<uint8_t>(type[i]);
+  std::copy(data.begin(), data.end(), out.begin() + 8);
+  putBe32(n + 8, static_cast<uint32_t>(crc32(0, out.data() + 4, static_cast<uInt>(n + 4))));
   return out;
 }
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSettings>
@@ -23,6 +24,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 using namespace kq;
 namespace fs = std::filesystem;
@@ -122,10 +125,38 @@ TEST(DialogScreenshots, SaveOptionsWithASprite) {
   d.Release();
 }
 
-TEST(DialogScreenshots, NewDialog) {
+namespace {
+
+// A dialog of fixed size must still show every control whole: inside the dialog, apart
+// from the others and at least as tall as it needs to be. Returns how many it shows.
+size_t ExpectEveryControlWhole(const QDialog &d) {
+  std::vector<QWidget *> shown;
+  for (QWidget *w : d.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible())
+      shown.push_back(w);
+  auto name = [](const QWidget *w) {
+    std::string text = w->metaObject()->className();
+    if (const auto *label = qobject_cast<const QLabel *>(w))
+      text.append(" ").append(label->text().toStdString());
+    return text;
+  };
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_TRUE(d.rect().contains(shown[i]->geometry())) << name(shown[i]);
+    EXPECT_GE(shown[i]->height(), shown[i]->minimumSizeHint().height()) << name(shown[i]);
+    for (size_t j = i + 1; j < shown.size(); ++j)
+      EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+          << name(shown[i]) << " overlaps " << name(shown[j]);
+  }
+  return shown.size();
+}
+
+} // namespace
+
+TEST(DialogScreenshots, NewDialogShowsEveryControlWhole) {
   TFrmNew d;
   d.open();
   Settle();
+  EXPECT_EQ(ExpectEveryControlWhole(d), 9u); // three labels and fields, the line, two buttons
   Save(d, "new-dialog.png");
   d.reject();
 }
@@ -186,10 +217,11 @@ TEST(DialogScreenshots, ZBufferChangeOnACompanionFile) {
   d.reject();
 }
 
-TEST(DialogScreenshots, AboutBox) {
+TEST(DialogScreenshots, AboutBoxShowsEveryControlWhole) {
   TFrmAbout d;
   d.open();
   Settle();
+  EXPECT_GE(ExpectEveryControlWhole(d), 2u);
   Save(d, "about.png");
   d.reject();
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace kq {
 namespace {
@@ -76,6 +77,7 @@ TEST(SHPCorpus, EveryFileLoadsAndKnownFilesRenderAsBefore) {
   };
   const fs::path palettes = corpus / "palette";
   int files = 0;
+  std::set<std::string> found;
   for (const auto &entry : fs::recursive_directory_iterator(corpus / "shp")) {
     if (!entry.is_regular_file())
       continue;
@@ -89,6 +91,7 @@ TEST(SHPCorpus, EveryFileLoadsAndKnownFilesRenderAsBefore) {
     const auto it = expected.find(name);
     if (it == expected.end())
       continue;
+    found.insert(name);
     const Expected &e = it->second;
     EXPECT_EQ(shp.SHPType, e.layout) << name;
     EXPECT_EQ(shp.FrameCount(), e.frames) << name;
@@ -101,6 +104,8 @@ TEST(SHPCorpus, EveryFileLoadsAndKnownFilesRenderAsBefore) {
     EXPECT_EQ(hash, e.hash) << name << std::hex << " renders to 0x" << hash;
   }
   EXPECT_GE(files, 20);
+  for (const auto &[name, e] : expected)
+    EXPECT_TRUE(found.count(name)) << name << " is missing from " << corpus.string();
 }
 
 } // namespace
