@@ -49,6 +49,8 @@ int main(int argc, char *argv[]) {
     parser.process(commandLine); // prints the help and ends the program
   }
   QApplication app(argc, argv);
+  // Desktops match the window to the installed kq-workshop.desktop (its icon and name).
+  QGuiApplication::setDesktopFileName(QStringLiteral("kq-workshop"));
   parser.process(app); // unknown options end here; Qt's own were taken by app
   kq::TStartupOptions options;
   QString error;

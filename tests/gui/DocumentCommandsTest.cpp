@@ -248,7 +248,8 @@ TEST(DocumentCommands, RecentFilesMoveToTopKeepTenAndDropMissingFiles) {
   App app;
   std::vector<fs::path> files;
   for (int i = 0; i < 11; ++i) {
-    files.push_back(app.dir / ("f" + std::to_string(i) + ".kqf"));
+    // Appended, not "f" + ...: GCC 12 at -O3 warns falsely about inserting in front.
+    files.push_back(app.dir / std::string("f").append(std::to_string(i)).append(".kqf"));
     WriteSprite(files.back());
   }
   for (int i = 0; i < 3; ++i)

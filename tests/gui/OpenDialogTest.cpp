@@ -169,7 +169,8 @@ TEST(OpenDialog, TheRootHasNoUpAndCancelStillStoresTheFolder) {
 TEST(OpenDialog, AFolderOf500SpritesReadsOnlyTheShownThumbnails) {
   TempDir dir;
   for (int i = 0; i < 500; ++i)
-    WriteSprite(dir / ("s" + std::to_string(1000 + i) + ".kqz.kqf"), 24, 24, 2);
+    // Appended, not "s" + ...: GCC 12 at -O3 warns falsely about inserting in front.
+    WriteSprite(dir / std::string("s").append(std::to_string(1000 + i)).append(".kqz.kqf"), 24, 24, 2);
   QSettings(QString::fromStdString((dir / "o.ini").string()), QSettings::IniFormat)
       .setValue("Main/Directory", QString::fromStdString(dir.path().string()));
   TFrmOpen d(nullptr, dir / "o.ini");
