@@ -4,6 +4,7 @@
 #include "dialogs/FormOpen.h"
 #include "mainwindow/AppForms.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/StartupOptions.h"
 
 #include <QStandardPaths>
 
@@ -26,8 +27,9 @@ bool InsideTemp(const fs::path &path) {
 
 TEST(TestEnvironment, EveryUserFolderIsPrivateToTheRun) {
   kq::TAppForms forms;
-  // Written: the state files and the user's data folder (recovery copies).
-  for (const fs::path &path : {forms.Main->RecentFilesPath, forms.Open->IniPath(), kq::UserDataDir()})
+  // Written: the state files, the settings and the user's data folder (recovery copies).
+  for (const fs::path &path :
+       {forms.Main->RecentFilesPath, forms.Open->IniPath(), kq::SettingsFilePath(), kq::UserDataDir()})
     EXPECT_TRUE(InsideTemp(path)) << path.string();
   // Read: no data folder of the user's or of an installed copy is found.
   for (const char *name : {"Backgrounds", "palette"})
