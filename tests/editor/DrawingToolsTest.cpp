@@ -27,6 +27,16 @@ void operator delete(void *p) noexcept {
 void operator delete(void *p, std::size_t) noexcept {
   std::free(p);
 }
+// The nothrow forms too (std::stable_sort's buffer uses them): their memory comes back
+// through the operator delete above, so it must come from malloc as well, or the
+// sanitizer build sees new freed by free.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  ++gAllocations;
+  return std::malloc(size != 0 ? size : 1);
+}
+void operator delete(void *p, const std::nothrow_t &) noexcept {
+  std::free(p);
+}
 
 using namespace kq;
 using kqtest::ShownEditor;
