@@ -14,7 +14,12 @@ std::atomic<long> gAllocations{0};
 }
 
 // Every allocation of this test program is counted, so that a test can see a code path
-// allocate nothing.
+// allocate nothing. The replacement pairs malloc with free on purpose; GCC 12 at -O3
+// inlines operator new into its callers and then warns that free does not match it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void *operator new(std::size_t size) {
   ++gAllocations;
   if (void *p = std::malloc(size != 0 ? size : 1))
@@ -37,6 +42,9 @@ void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
 void operator delete(void *p, const std::nothrow_t &) noexcept {
   std::free(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 using namespace kq;
 using kqtest::ShownEditor;
