@@ -266,9 +266,8 @@ TEST_F(Offer, DiscardAsksThenDeletesAndDamagedCopiesAreKeptAside) {
       app.prompts->texts[0].startsWith(QStringLiteral("The recovery copy of walk.kqz cannot be read: ")))
       << app.prompts->texts[0].toStdString();
   EXPECT_TRUE(app.prompts->texts[0].contains(FromPath(root / RecoveryFiles::Damaged)));
-  EXPECT_EQ(app.prompts->texts[1],
-                   QStringLiteral("Discard the unsaved changes to Untitled? They cannot be "
-                                  "brought back."));
+  EXPECT_EQ(app.prompts->texts[1], QStringLiteral("Discard the unsaved changes to Untitled? They cannot be "
+                                                  "brought back."));
   EXPECT_FALSE(fs::exists(broken));
   EXPECT_TRUE(fs::exists(root / RecoveryFiles::Damaged / broken.filename() / RecoveryFiles::Copy));
   // Close keeps the copies for the next start.
