@@ -174,8 +174,10 @@ bool TFrmMain::CheckFileSave() {
     if (Ed.FileName() != kUntitled)
       SaveFile(Ed.FileName());
     else
-      SaveAsButtonClick(); // the command goes on even when no name was chosen
-    return false;
+      SaveAsButtonClick();
+    // The user asked for the work to be kept: when no name was chosen or the save options
+    // were cancelled, nothing was saved, and going on would throw the sprite away.
+    return Ed.Modified;
   default:
     return false;
   }

@@ -40,7 +40,10 @@ public:
 
 protected:
   bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+    // A quick second press arrives as a double click, and the canvas draws with it too.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+        type == QEvent::MouseButtonRelease)
       changed_(static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton);
     return false;
   }

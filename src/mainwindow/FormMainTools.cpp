@@ -11,6 +11,8 @@ namespace kq {
 
 void TFrmMain::PencilButtonClick(int tag) {
   Ed.Tool = static_cast<uint8_t>(tag);
+  // A tool chosen mid-drag starts afresh where the pointer is, not from an old stroke.
+  stroking_ = false;
 }
 
 void TFrmMain::LayerMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y) {
@@ -21,6 +23,7 @@ void TFrmMain::LayerMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, 
   // canvas still reach column or row 0.
   const int sx = x / Ed.Zoom;
   const int sy = y / Ed.Zoom;
+  stroking_ = false;
   if (Ed.Tool == SelectionTool) {
     SelectionAnchorX = std::clamp(sx, 0, Ed.Width() - 1);
     SelectionAnchorY = std::clamp(sy, 0, Ed.Height() - 1);

@@ -21,8 +21,10 @@ void TStartupOptions::Declare(QCommandLineParser &parser) {
   parser.addHelpOption();
   parser.addOption(QCommandLineOption(
       QString::fromLatin1(kIntervalOption),
-      QStringLiteral("Write a recovery copy of a changed sprite every SECONDS seconds (5 or more; "
-                     "default %1). Kept for later starts.")
+      QStringLiteral("Write a recovery copy of a changed sprite every SECONDS seconds (%1 to %2; "
+                     "default %3). Kept for later starts.")
+          .arg(MinAutosaveInterval)
+          .arg(MaxAutosaveInterval)
           .arg(DefaultAutosaveInterval),
       QStringLiteral("SECONDS")));
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A sprite file to open."),
@@ -38,9 +40,10 @@ bool TStartupOptions::Read(const QCommandLineParser &parser, TStartupOptions &op
   const QString text = parser.value(QString::fromLatin1(kIntervalOption));
   bool ok = false;
   const int seconds = text.toInt(&ok);
-  if (!ok || seconds < MinAutosaveInterval) {
-    error = QStringLiteral("--autosave-interval needs a whole number of seconds, %1 or more (not \"%2\")")
+  if (!ok || seconds < MinAutosaveInterval || seconds > MaxAutosaveInterval) {
+    error = QStringLiteral("--autosave-interval needs a whole number of seconds from %1 to %2 (not \"%3\")")
                 .arg(MinAutosaveInterval)
+                .arg(MaxAutosaveInterval)
                 .arg(text);
     return false;
   }
@@ -59,8 +62,11 @@ int AutosaveIntervalSetting(const std::filesystem::path &settingsFile, std::opti
   }
   bool ok = false;
   const int stored = settings.value(QString::fromLatin1(kIntervalKey)).toInt(&ok);
-  return ok && stored >= TStartupOptions::MinAutosaveInterval ? stored
-                                                              : TStartupOptions::DefaultAutosaveInterval;
+  // A value edited out of range by hand is not used.
+  return ok && stored >= TStartupOptions::MinAutosaveInterval &&
+                 stored <= TStartupOptions::MaxAutosaveInterval
+             ? stored
+             : TStartupOptions::DefaultAutosaveInterval;
 }
 
 std::filesystem::path SettingsFilePath() {

@@ -11,10 +11,12 @@ class QCommandLineParser;
 namespace kq {
 
 // The editor's command line: an optional sprite file to open and
-// --autosave-interval SECONDS (5 or more), which is kept in the program's settings.
+// --autosave-interval SECONDS (5 to a day), which is kept in the program's settings.
 struct TStartupOptions {
   static constexpr int DefaultAutosaveInterval = 60;
   static constexpr int MinAutosaveInterval = 5;
+  // A day: longer would mean no periodic copy at all, and the timer counts milliseconds in an int.
+  static constexpr int MaxAutosaveInterval = 24 * 60 * 60;
 
   QString File;
   std::optional<int> AutosaveInterval;

@@ -100,11 +100,13 @@ TEST(DocumentCommands, SaveQuestionTakesTheTitleAndItsThreeAnswers) {
   EXPECT_EQ(app->Ed.Width(), 12);
   EXPECT_EQ(app.prompts->dialogs.size(), 1u); // only the first New's dialog
 
-  // Yes on an untitled sprite runs Save As; cancelling it still lets New go on.
+  // Yes on an untitled sprite runs Save As; cancelling it stops New, as nothing was saved.
   app.prompts->answers = {B::Yes};
   app->New1Click();
   EXPECT_EQ(app.prompts->saveStarts.size(), 1u);
-  EXPECT_EQ(app->Ed.Width(), 5);
+  EXPECT_EQ(app->Ed.Width(), 12);
+  EXPECT_TRUE(app->Ed.Modified);
+  EXPECT_EQ(app.prompts->dialogs.size(), 1u);
 
   // Yes on a named sprite saves it under its own name, then goes on.
   const fs::path named = app.dir / "named.kqf";

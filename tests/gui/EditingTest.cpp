@@ -152,6 +152,16 @@ TEST(Editing, ButtonsChooseTheSlotAndOnlyHeldLeftOrRightButtonsDraw) {
   w->LayerMouseMove(Qt::LeftButton, 12 * z, 5 * z);
   EXPECT_EQ(Word(*w, 1, 11, 5), 0x1234);
   EXPECT_EQ(Word(*w, 1, 12, 5), green);
+
+  // Neither a selection drag nor a tool chosen mid-drag continues the old stroke.
+  w->PencilButtonClick(SelectionTool);
+  w->LayerMouseDown(Qt::LeftButton, Qt::LeftButton, 0, 8 * z);
+  w->PencilButtonClick(PencilTool);
+  w->LayerMouseMove(Qt::LeftButton, 16 * z, 8 * z);
+  EXPECT_EQ(Word(*w, 1, 16, 8), green);
+  // (13, 6) and (15, 7) lie on the line from (12, 5) to (16, 8).
+  EXPECT_EQ(Word(*w, 1, 13, 6), 0x1234);
+  EXPECT_EQ(Word(*w, 1, 15, 7), 0x1234);
 }
 
 TEST(Editing, DraggingJustPastTheLeftOrTopEdgeStillReachesColumnOrRowZero) {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -124,6 +125,14 @@ TEST(RecoveryWindow, NoCopyIsTakenWhileAButtonIsDownOnTheCanvas) {
   EXPECT_TRUE(e->Recovery->Busy() || e.HasCopy());
   e.Autosave();
   EXPECT_TRUE(e.HasCopy());
+
+  // A quick second press comes as a double click and holds autosave back the same way.
+  QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(4, 4), e->EditingPanel->mapToGlobal(QPointF(4, 4)),
+                    Qt::LeftButton, Qt::LeftButton, {});
+  QApplication::sendEvent(e->EditingPanel, &press);
+  EXPECT_TRUE(e->CanvasMouseDown());
+  QTest::mouseRelease(e->EditingPanel, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_FALSE(e->CanvasMouseDown());
 }
 
 TEST(RecoveryWindow, SavingClosingAndACleanExitRemoveTheCopy) {
@@ -311,6 +320,8 @@ TEST(StartupOptions, AutosaveIntervalFromTheCommandLineIsCheckedAndKept) {
       {{QStringLiteral("--autosave-interval=300")}, true, 300, {}},
       {{QStringLiteral("--autosave-interval"), QStringLiteral("4")}, false, std::nullopt, {}},
       {{QStringLiteral("--autosave-interval"), QStringLiteral("ten")}, false, std::nullopt, {}},
+      {{QStringLiteral("--autosave-interval=86400")}, true, 86400, {}},
+      {{QStringLiteral("--autosave-interval=86401")}, false, std::nullopt, {}},
   };
   for (const Case &c : cases) {
     QCommandLineParser parser;
@@ -337,6 +348,9 @@ TEST(StartupOptions, AutosaveIntervalFromTheCommandLineIsCheckedAndKept) {
   kqtest::WriteAll(ini, {'[', 'A', 'u', 't', 'o', 's', 'a', 'v', 'e', ']', '\n', 'I', 'n', 't', 'e',
                          'r', 'v', 'a', 'l', 'S', 'e', 'c', 'o', 'n', 'd', 's',  '=', '2', '\n'});
   EXPECT_EQ(AutosaveIntervalSetting(ini, std::nullopt), 60); // a stored value below 5 is not used
+  const std::string huge = "[Autosave]\nIntervalSeconds=3000000\n";
+  kqtest::WriteAll(ini, std::vector<uint8_t>(huge.begin(), huge.end()));
+  EXPECT_EQ(AutosaveIntervalSetting(ini, std::nullopt), 60); // nor one past a day
 }
 
 } // namespace
