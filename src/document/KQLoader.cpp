@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "base/SystemMemory.h"
 #include "document/KQ_File.h"
 
 #include <new>
@@ -29,6 +30,19 @@ std::unique_ptr<TKQF> ChannelFileToDocument(const TKQ_File &file, const TPalette
   if (file.Width < 0 || file.Height < 0 || file.Width > 65535 || file.Height > 65535)
     throw Error(fileName, "its frames need a canvas of " + size +
                               " pixels, larger than a sprite can be (65535 x 65535)");
+  // The canvas comes from the frames' offsets, not from the data the file holds, so a
+  // file of a few bytes can ask for terabytes; refuse that before allocating rather
+  // than let the system kill the program halfway through filling the planes.
+  uint64_t bytes = 0;
+  const uint64_t canvas = static_cast<uint64_t>(file.Width) * static_cast<uint64_t>(file.Height);
+  for (int i = 0; i < file.FrameCount(); ++i)
+    bytes += canvas * (3 + (file.ChannelType == 'Z' ? 1 : 0) + (file.GetFrame(i).ZValues.empty() ? 0 : 1));
+  const uint64_t memory = PhysicalMemoryBytes();
+  if (memory != 0 && bytes > memory)
+    throw Error(fileName, "not enough memory for a sprite of " + size + " pixels and " +
+                              std::to_string(file.FrameCount()) + " frames (it needs " +
+                              std::to_string(bytes >> 20) + " MiB, this machine has " +
+                              std::to_string(memory >> 20) + " MiB)");
   try {
     auto doc = std::make_unique<TKQF>(static_cast<uint16_t>(file.Width), static_cast<uint16_t>(file.Height));
     doc->FileName = fileName;

@@ -144,6 +144,33 @@ TEST(KQLoader, RefusesCanvasesLargerThanASprite) {
   }
 }
 
+TEST(KQLoader, ASpriteNeedingMoreThanTheMachinesMemoryIsRefusedBeforeAllocating) {
+  // A few hundred bytes whose far offsets ask for a 60002 x 60002 canvas in 128 frames
+  // (almost 2 TB as a document): refused with a clear message, not a killed program.
+  kqtest::TempDir dir;
+  TKQ_File file('Z');
+  TChannelFrame frame;
+  frame.FrameWidth = 1;
+  frame.FrameHeight = 1;
+  frame.Pixels = {1};
+  frame.ZValues = {1};
+  frame.X = 30000;
+  frame.Y = 30000;
+  file.Frames.assign(128, frame);
+  file.SaveToFile(dir / "far.kqz");
+  ASSERT_LT(fs::file_size(dir / "far.kqz"), 4096u);
+  try {
+    LoadSpriteFile(dir / "far.kqz", false);
+    FAIL();
+  } catch (const Error &e) {
+    EXPECT_NE(
+        std::string(e.what()).find("not enough memory for a sprite of 60002 x 60002 pixels and 128 frames"),
+        std::string::npos)
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find("MiB, this machine has"), std::string::npos) << e.what();
+  }
+}
+
 TEST(KQLoader, AFileNamedJustByItsExtensionIsOfThatType) {
   kqtest::TempDir dir;
   TKQF doc(3, 2);
