@@ -85,14 +85,7 @@ void TFrmMain::PreviewTimerTimer() {
   if (Ed.Frame == nullptr)
     return;
   try {
-    const Image *picture = nullptr;
-    if (Ed.EditType == 1)
-      picture = &Ed.SideViewToScratch();
-    else if (Ed.EditType == 2)
-      picture = &Ed.ZBufferViewToScratch();
-    else
-      picture = &Ed.LayerToScratch(0);
-    PreviewImage->SetPicture(*picture);
+    PreviewImage->SetPicture(Ed.EditViewToScratch(0));
   } catch (const std::exception &) {
     // The preview keeps its previous picture; the next change tries again.
   }

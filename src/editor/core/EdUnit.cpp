@@ -107,6 +107,14 @@ Image &TEditorStuff::ZBufferViewToScratch() {
   return ScratchPNG;
 }
 
+Image &TEditorStuff::EditViewToScratch(uint8_t layer) {
+  if (EditType == 1)
+    return SideViewToScratch();
+  if (EditType == 2)
+    return ZBufferViewToScratch();
+  return LayerToScratch(layer);
+}
+
 void TEditorStuff::PictureRendered(int index) {
   TCanvasPicture &p = Pictures[static_cast<size_t>(index)];
   p.Content = AlphaBounds(p.Picture);

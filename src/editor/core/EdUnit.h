@@ -102,6 +102,9 @@ public:
   Image &LayerToScratch(uint8_t index);
   Image &SideViewToScratch();
   Image &ZBufferViewToScratch();
+  // What the current edit type shows: the side or z-buffer view of the frame, or in RGB
+  // the given layer.
+  Image &EditViewToScratch(uint8_t layer);
 
   // Re-render a canvas picture from the current frame (layer index 1..256).
   void RenderLayerImage(int index);

@@ -92,16 +92,10 @@ Image CopySelection(TEditorStuff &ed) {
   const TRect area = Selected(ed);
   if (area.Empty())
     return {};
-  const Image *shown = nullptr;
-  if (ed.EditType == 1)
-    shown = &ed.SideViewToScratch();
-  else if (ed.EditType == 2)
-    shown = &ed.ZBufferViewToScratch();
-  else
-    shown = &ed.LayerToScratch(ed.Frame->CurrentLayer);
+  const Image &shown = ed.EditViewToScratch(ed.Frame->CurrentLayer);
   Image out(area.W, area.H);
   for (int y = 0; y < area.H; ++y)
-    std::copy_n(shown->row(area.Y + y) + area.X, area.W, out.row(y));
+    std::copy_n(shown.row(area.Y + y) + area.X, area.W, out.row(y));
   return out;
 }
 
