@@ -21,10 +21,6 @@ constexpr const char *kEditorExecutable = "KQ_Workshop.exe";
 #else
 constexpr const char *kEditorExecutable = "KQ_Workshop";
 #endif
-// The installed data folder relative to the installed bin folder (set by the build).
-#ifndef KQ_DATA_DIR_FROM_BIN
-#define KQ_DATA_DIR_FROM_BIN "../share/kq-workshop"
-#endif
 
 fs::path EnvPath(const char *name) {
   const char *v = std::getenv(name);
@@ -107,12 +103,15 @@ fs::path FindDataFolder(const std::string &name) {
 }
 
 fs::path StateFilePath(const std::string &name) {
-  const fs::path exeDir = ExecutableDir();
+  return StateFilePathFor(ExecutableDir(), name);
+}
+
+fs::path StateFilePathFor(const fs::path &exeDir, const std::string &name) {
   // An installed program must not write into its bin folder, even when it may (run
   // as root, or installed under the user's home); the installed data folder tells.
   std::error_code ec;
-  const bool editorFolder =
-      fs::is_regular_file(exeDir / kEditorExecutable, ec) && !fs::is_directory(InstalledDataDir(), ec);
+  const bool installed = !exeDir.empty() && fs::is_directory(exeDir / KQ_DATA_DIR_FROM_BIN, ec);
+  const bool editorFolder = fs::is_regular_file(exeDir / kEditorExecutable, ec) && !installed;
   if (editorFolder && FolderIsWritable(exeDir))
     return exeDir / name;
   const fs::path config = UserConfigDir();

@@ -32,5 +32,7 @@ std::filesystem::path FindDataFolder(const std::string &name);
 // else in the user's config folder. Any other program using this code (a test, a
 // tool) keeps its state in the user's config folder.
 std::filesystem::path StateFilePath(const std::string &name);
+// The same for a program in exeDir.
+std::filesystem::path StateFilePathFor(const std::filesystem::path &exeDir, const std::string &name);
 
 } // namespace kq

@@ -86,8 +86,8 @@ CLI::Validator SpriteOutputFile() {
 std::unique_ptr<kq::TKQF> OpenSprite(const fs::path &file) {
   RequireSpriteFile(file);
   auto doc = kq::LoadSpriteFile(file, false);
-  if (kq::LowerExtension(file) == ".kqf" && doc->FrameCount() == 0 && doc->Width == 0 && doc->Height == 0)
-    throw kq::Error(file, "not a KQ sprite file (it does not start with the .kqf magic)");
+  if (kq::LowerExtension(file) == ".kqf")
+    kq::RequireKqfMagic(*doc, file);
   return doc;
 }
 

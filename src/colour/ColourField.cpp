@@ -39,11 +39,9 @@ Image RenderField(int width, int height, bool grey) {
 Image RenderLightnessBar(int width, int height, TColor colour) {
   Image bar(width, height);
   const THSL hsl = ColorToHSL(colour);
-  for (int k = 0; k < height; ++k) {
-    const float lightness = height > 1 ? static_cast<float>(k) / static_cast<float>(height - 1) : 0.0f;
-    uint32_t *row = bar.row(height - 1 - k);
-    std::fill_n(row, width, ColorToARGB(QuantiseHSL(hsl.Hue, hsl.Saturation, lightness), 255));
-  }
+  for (int y = 0; y < height; ++y)
+    std::fill_n(bar.row(y), width,
+                ColorToARGB(QuantiseHSL(hsl.Hue, hsl.Saturation, BarLightness(y, height)), 255));
   return bar;
 }
 

@@ -3,6 +3,7 @@
 #include "base/AppPaths.h"
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "document/FirstFrameImage.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
 #include "editor/core/CheckerUnit.h"
@@ -345,12 +346,7 @@ const QImage *TFrmOpen::Thumbnail(int index) {
     slot.Tried = true; // a file that fails is drawn broken and not read again
     ++thumbnailReads_;
     try {
-      std::unique_ptr<TKQF> doc = LoadSpriteFile(slot.File, true);
-      if (doc->FrameCount() > 0) {
-        Image png;
-        doc->CompositeToPNG(doc->GetFrame(0), png);
-        slot.Picture = ToQImage(png);
-      }
+      slot.Picture = ToQImage(FirstFrameImage(slot.File));
     } catch (const std::exception &) {
       slot.Picture = QImage();
     }

@@ -13,22 +13,24 @@ namespace kq {
 
 namespace {
 
-void CheckCanvas(const std::filesystem::path &file, int64_t width, int64_t height, uint64_t maxPixels) {
+// Larger canvases are not previewed: 8192 x 8192 pixels.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
+
+void CheckCanvas(const std::filesystem::path &file, int64_t width, int64_t height) {
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
   if (width <= 0 || height <= 0)
     throw Error(file, "its canvas is empty (" + size + "), there is nothing to show");
-  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > maxPixels)
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPixels)
     throw Error(file, "its canvas of " + size + " pixels is larger than a preview is made for");
 }
 
 } // namespace
 
-Image FirstFrameImage(const std::filesystem::path &file, uint64_t maxPixels) {
+Image FirstFrameImage(const std::filesystem::path &file) {
   std::unique_ptr<TKQF> doc;
   if (LowerExtension(file) == ".kqf") {
     doc = TKQF::CreateFromFile(file, true);
-    if (doc->FrameCount() == 0 && doc->Width == 0 && doc->Height == 0)
-      throw Error(file, "not a KQ sprite file (it does not start with the .kqf magic)");
+    RequireKqfMagic(*doc, file);
   } else {
     // The canvas is known once the first frame is read; it is checked before the
     // document's canvas-sized planes are made.
@@ -36,12 +38,12 @@ Image FirstFrameImage(const std::filesystem::path &file, uint64_t maxPixels) {
     channel.PreviewOnly = true;
     channel.LoadFromFile(file);
     if (channel.FrameCount() > 0)
-      CheckCanvas(file, channel.Width, channel.Height, maxPixels);
+      CheckCanvas(file, channel.Width, channel.Height);
     doc = ChannelFileToDocument(channel, ReadPalette16(ChangeExtension(file, ".p16")), file.string());
   }
   if (doc->FrameCount() == 0)
     throw Error(file, "the sprite has no frames");
-  CheckCanvas(file, doc->Width, doc->Height, maxPixels);
+  CheckCanvas(file, doc->Width, doc->Height);
   Image image;
   doc->CompositeToPNG(doc->GetFrame(0), image);
   return image;

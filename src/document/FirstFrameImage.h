@@ -2,21 +2,17 @@
 
 #include "document/Image.h"
 
-#include <cstdint>
 #include <filesystem>
 
 namespace kq {
-
-// Canvases larger than this are refused by FirstFrameImage: 8192 x 8192 pixels.
-inline constexpr uint64_t MaxFirstFramePixels = uint64_t{1} << 26;
 
 // The composite of the first frame of a sprite file (.kqf by its extension, anything
 // else as a companion file with its .p16), read in preview mode: of a .kqf file only
 // the first frame's stored composite is read, of a companion file only its first
 // frame. Throws kq::Error for a file that cannot be read, a .kqf file without the
 // magic, a sprite without frames or with an empty canvas, and for a canvas of more
-// than maxPixels pixels: a companion file's canvas follows from its offsets, not its
+// than 8192 x 8192 pixels: a companion file's canvas follows from its offsets, not its
 // size, so a file of a few bytes can ask for one of 65535 x 65535.
-Image FirstFrameImage(const std::filesystem::path &file, uint64_t maxPixels = MaxFirstFramePixels);
+Image FirstFrameImage(const std::filesystem::path &file);
 
 } // namespace kq

@@ -15,6 +15,11 @@ std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileName, bool
   return LoadChannelFile(fileName, previewOnly);
 }
 
+void RequireKqfMagic(const TKQF &doc, const std::filesystem::path &fileName) {
+  if (doc.FrameCount() == 0 && doc.Width == 0 && doc.Height == 0)
+    throw Error(fileName, "not a KQ sprite file (it does not start with the .kqf magic)");
+}
+
 std::unique_ptr<TKQF> LoadChannelFile(const std::filesystem::path &fileName, bool previewOnly) {
   const TPalette16 palette = ReadPalette16(ChangeExtension(fileName, ".p16"));
   TKQ_File file('Z');

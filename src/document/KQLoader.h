@@ -17,6 +17,10 @@ class TKQ_File;
 // else as a companion file. The caller owns the result.
 std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileName, bool previewOnly);
 
+// A .kqf file whose magic is wrong reads as a document without frames or canvas;
+// this turns that into kq::Error for callers that must not treat it as empty.
+void RequireKqfMagic(const TKQF &doc, const std::filesystem::path &fileName);
+
 // A one-layer document from a companion file and the .p16 palette with the same
 // path (a missing or short palette leaves its missing entries black).
 std::unique_ptr<TKQF> LoadChannelFile(const std::filesystem::path &fileName, bool previewOnly);

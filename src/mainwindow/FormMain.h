@@ -257,6 +257,7 @@ public:
   void RestartUndoTimer();
   // Undo and Redo are enabled when the current plane has a record to give back.
   void UpdateUndoControls();
+  void SetUndoControls(bool undo, bool redo);
   void ClearUndo();
   void DropPendingUndo();
   void ShiftLayerRecords(int layer);

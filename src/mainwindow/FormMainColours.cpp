@@ -96,7 +96,7 @@ void TFrmMain::PaletteImgMouseDown(Qt::MouseButton button, int x, int y) {
   Ed.SlotHSL[s] = {hsl.Hue, hsl.Saturation, Ed.SlotLightness[s]};
   // The bar shows the lightness range of the picked hue and saturation; the slot takes
   // them at the lightness set on its bar.
-  SetSlotColour(picked, slot, false);
+  RenderLightnessBar(slot == 1 ? Col1Lum : Col2Lum, picked);
   SetSlotColour(QuantiseHSL(Ed.SlotHSL[s]), slot, true);
 }
 

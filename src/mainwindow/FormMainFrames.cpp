@@ -58,10 +58,6 @@ void TFrmMain::TrackBarChange() {
   CommitUndo();
   if (position != Ed.LastFrameIndex) {
     ClearUndo();
-    for (QAction *a : {Undo1, Redo1})
-      a->setEnabled(false);
-    UndoButton->setEnabled(false);
-    RedoButton->setEnabled(false);
   }
   Ed.LastFrameIndex = position;
   PreviewTimerTimer();

@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <QToolButton>
 
+#include <functional>
+
 namespace kq {
 
 namespace {
@@ -67,13 +69,16 @@ void TFrmMain::BuildShortcuts() {
     AddKeyToTip(button, action->shortcuts());
 
   // Keys that press a button; a disabled button ignores them.
-  auto press = [this](std::initializer_list<QToolButton *> buttons, const QList<QKeySequence> &keys) {
+  // Keys without a menu command: window-wide actions of their own.
+  auto keyAction = [this](const QList<QKeySequence> &keys, std::function<void()> run) {
     auto *action = MakeChild<QAction>(this);
     action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
+    connect(action, &QAction::triggered, this, std::move(run));
+  };
+  auto press = [&](std::initializer_list<QToolButton *> buttons, const QList<QKeySequence> &keys) {
     QToolButton *target = *buttons.begin();
-    connect(action, &QAction::triggered, this, [target] {
+    keyAction(keys, [target] {
       if (target->isEnabled())
         target->click();
     });
@@ -89,11 +94,7 @@ void TFrmMain::BuildShortcuts() {
   press({PrevFrameButton, PrevFrameButton2}, {QKeySequence(Qt::Key_Comma)});
   press({NextFrameButton, NextFrameButton2}, {QKeySequence(Qt::Key_Period)});
 
-  auto *swap = MakeChild<QAction>(this);
-  swap->setShortcut(QKeySequence(Qt::Key_X));
-  swap->setShortcutContext(Qt::WindowShortcut);
-  addAction(swap);
-  connect(swap, &QAction::triggered, this, [this] { RunCommand([this] { SwapSlotColours(); }); });
+  keyAction({QKeySequence(Qt::Key_X)}, [this] { RunCommand([this] { SwapSlotColours(); }); });
   for (QFrame *swatch : {ColPanel1, ColPanel2})
     swatch->setToolTip(swatch->toolTip() + QStringLiteral(" (X swaps)"));
 }

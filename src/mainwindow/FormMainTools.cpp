@@ -50,8 +50,11 @@ void TFrmMain::LayerMouseMove(Qt::MouseButtons buttons, int x, int y) {
     return;
   }
   if (Ed.Tool == SelectionTool) {
-    SetSelection(SelectionAnchorX, SelectionAnchorY, std::clamp(sx, 0, Ed.Width() - 1),
-                 std::clamp(sy, 0, Ed.Height() - 1));
+    const int cx = std::clamp(sx, 0, Ed.Width() - 1);
+    const int cy = std::clamp(sy, 0, Ed.Height() - 1);
+    // Moves within one sprite pixel leave the selection, and its overlay, as they are.
+    if (TRect::Spanning(SelectionAnchorX, SelectionAnchorY, cx, cy) != Ed.SelectionRect)
+      SetSelection(SelectionAnchorX, SelectionAnchorY, cx, cy);
     return;
   }
   const int slot = (buttons & Qt::LeftButton) ? 1 : 0;

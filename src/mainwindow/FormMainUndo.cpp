@@ -13,13 +13,7 @@ void TFrmMain::RestartUndoTimer() {
   UndoUpdateTimer->start(); // start() restarts a running timer
   // A pending change can be undone at once (Undo commits it first), and it drops the
   // plane's redo records when it is committed.
-  for (QAction *a : {Undo1, Redo1}) {
-    const bool enable = a == Undo1;
-    if (a->isEnabled() != enable)
-      a->setEnabled(enable);
-  }
-  UndoButton->setEnabled(Undo1->isEnabled());
-  RedoButton->setEnabled(Redo1->isEnabled());
+  SetUndoControls(true, false);
 }
 
 void TFrmMain::CommitUndo() {
@@ -29,10 +23,14 @@ void TFrmMain::CommitUndo() {
 }
 
 void TFrmMain::UpdateUndoControls() {
-  Undo1->setEnabled(Ed.Document != nullptr && CanUndo(Ed));
-  Redo1->setEnabled(Ed.Document != nullptr && CanRedo(Ed));
-  UndoButton->setEnabled(Undo1->isEnabled());
-  RedoButton->setEnabled(Redo1->isEnabled());
+  SetUndoControls(Ed.Document != nullptr && CanUndo(Ed), Ed.Document != nullptr && CanRedo(Ed));
+}
+
+void TFrmMain::SetUndoControls(bool undo, bool redo) {
+  Undo1->setEnabled(undo);
+  Redo1->setEnabled(redo);
+  UndoButton->setEnabled(undo);
+  RedoButton->setEnabled(redo);
 }
 
 void TFrmMain::UndoUpdateTimerTimer() {
@@ -47,6 +45,7 @@ void TFrmMain::CommitPendingUndo() {
 
 void TFrmMain::ClearUndo() {
   Ed.Undo.ClearUndo();
+  UpdateUndoControls();
 }
 
 void TFrmMain::DropPendingUndo() {

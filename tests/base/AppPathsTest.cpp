@@ -71,4 +71,17 @@ TEST(AppPaths, StateFilesOfAnyProgramButTheEditorGoToTheConfigFolder) {
   kqtest::TempDir home;
   const ScopedEnv config(kConfigVariable, (home / "config").string());
   EXPECT_EQ(StateFilePath("recentfiles"), home / "config" / "KQ Workshop" / "recentfiles");
+
+  // The editor keeps them beside itself, unless its folder is an installed bin folder.
+  const fs::path bin = home / "prefix" / "bin";
+  fs::create_directories(bin);
+  EXPECT_EQ(StateFilePathFor(bin, "recentfiles"), home / "config" / "KQ Workshop" / "recentfiles");
+#ifdef _WIN32
+  kqtest::WriteAll(bin / "KQ_Workshop.exe", {});
+#else
+  kqtest::WriteAll(bin / "KQ_Workshop", {});
+#endif
+  EXPECT_EQ(StateFilePathFor(bin, "recentfiles"), bin / "recentfiles");
+  fs::create_directories(home / "prefix" / "share" / "kq-workshop");
+  EXPECT_EQ(StateFilePathFor(bin, "recentfiles"), home / "config" / "KQ Workshop" / "recentfiles");
 }

@@ -96,6 +96,16 @@ TEST(ExtraDataPoints, AddEditAndDeleteWithTheSelectionThatFollows) {
   EXPECT_EQ(DeleteExtraPoint(frame, 0), -1);
   EXPECT_EQ(frame.ExtraSize(), 0);
   EXPECT_EQ(DeleteExtraPoint(frame, 0), -1);
+
+  // A loaded block with stray bytes after its last whole point: a new point goes right
+  // after that one, and deleting the last point empties the block.
+  frame.ExtraData = {1, 0, 2, 0, 3, 0, 0xAB, 0xCD};
+  EXPECT_EQ(AddExtraPoint(frame, {4, 5, 6}), 1u);
+  EXPECT_EQ(frame.ExtraSize(), 12);
+  EXPECT_EQ(Points(frame), (std::vector<TExtraDataPoint>{{1, 2, 3}, {4, 5, 6}}));
+  frame.ExtraData.resize(8);
+  EXPECT_EQ(DeleteExtraPoint(frame, 0), -1);
+  EXPECT_EQ(frame.ExtraSize(), 0);
 }
 
 TEST(ExtraDataPoints, AFullFrameRefusesAnotherPoint) {

@@ -162,6 +162,13 @@ TEST(Editing, ButtonsChooseTheSlotAndOnlyHeldLeftOrRightButtonsDraw) {
   // (13, 6) and (15, 7) lie on the line from (12, 5) to (16, 8).
   EXPECT_EQ(Word(*w, 1, 13, 6), 0x1234);
   EXPECT_EQ(Word(*w, 1, 15, 7), 0x1234);
+  // A tool key pressed while the button stays down starts afresh at the pointer.
+  w->LayerMouseMove(Qt::NoButton, 0, 9 * z);
+  w->LayerMouseMove(Qt::LeftButton, 0, 9 * z);
+  w->PencilButtonClick(PencilTool);
+  w->LayerMouseMove(Qt::LeftButton, 4 * z, 9 * z);
+  EXPECT_EQ(Word(*w, 1, 2, 9), 0x1234);
+  EXPECT_EQ(Word(*w, 1, 4, 9), green);
 }
 
 TEST(Editing, DraggingJustPastTheLeftOrTopEdgeStillReachesColumnOrRowZero) {

@@ -24,23 +24,10 @@ int CurrentLayerPicture(const TEditorStuff &ed) {
 
 // The planes a tool may touch exist at the document's size.
 bool PlanesReady(TEditorStuff &ed) {
-  if (ed.Frame == nullptr || !ed.Document || ed.Frame->CurrentLayer < 1 ||
-      ed.Frame->CurrentLayer > ed.Frame->LayerCount())
+  if (ed.LayerWithPlanes(ed.Frame == nullptr ? 0 : ed.Frame->CurrentLayer) == nullptr)
     return false;
-  TKQFLayer &layer = CurrentLayer(ed);
-  ed.Document->EnsureLayerPlanes(layer);
-  const size_t n = ed.Document->PlaneSize();
-  if (layer.Pixels.size() != n || layer.Alpha.size() != n)
-    return false;
-  if (ed.EditType == 1) {
-    ed.EnsureSideCols();
-    return ed.Frame->SideCols.size() == n;
-  }
-  if (ed.EditType == 2) {
-    ed.EnsureZBuffer();
-    return ed.Frame->ZBuffer.size() == n;
-  }
-  return true;
+  const std::vector<uint8_t> *plane = ed.EnsureEditPlane();
+  return plane == nullptr || plane->size() == ed.Document->PlaneSize();
 }
 
 bool MayDrawAt(const TEditorStuff &ed, int x, int y) {

@@ -168,6 +168,36 @@ void TEditorStuff::EnsureZBuffer() {
     Frame->ZBuffer.assign(Document->PlaneSize(), 0);
 }
 
+TKQFLayer *TEditorStuff::LayerWithPlanes(int index) {
+  if (Frame == nullptr || !Document || index < 1 || index > Frame->LayerCount())
+    return nullptr;
+  TKQFLayer &layer = Frame->Layers[static_cast<size_t>(index)];
+  Document->EnsureLayerPlanes(layer);
+  const size_t n = Document->PlaneSize();
+  return layer.Pixels.size() == n && layer.Alpha.size() == n ? &layer : nullptr;
+}
+
+std::vector<uint8_t> *TEditorStuff::EnsureEditPlane() {
+  if (EditType == 1) {
+    EnsureSideCols();
+    return &Frame->SideCols;
+  }
+  if (EditType == 2) {
+    EnsureZBuffer();
+    return &Frame->ZBuffer;
+  }
+  return nullptr;
+}
+
+void TEditorStuff::RenderPlane(uint16_t key) {
+  if (key == SideColsKey)
+    RenderSideColsImage();
+  else if (key == ZBufferKey)
+    RenderZBufferImage();
+  else
+    RenderLayerImage(key);
+}
+
 void TEditorStuff::LoadDocument(const std::filesystem::path &fileName, bool previewOnly) {
   Document = LoadSpriteFile(fileName, previewOnly);
 }

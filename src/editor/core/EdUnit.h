@@ -119,12 +119,20 @@ public:
 
   void EnsureSideCols();
   void EnsureZBuffer();
+  // The current frame's layer with both planes at the document's size, or null (no
+  // frame, not a real layer, or planes of another size).
+  TKQFLayer *LayerWithPlanes(int index);
+  // The side-colour or z-buffer plane the current edit type changes, made when absent;
+  // null in RGB.
+  std::vector<uint8_t> *EnsureEditPlane();
+  // Re-renders the canvas picture of the plane with this undo key.
+  void RenderPlane(uint16_t key);
 
   // Opens any sprite file into Document.
   void LoadDocument(const std::filesystem::path &fileName, bool previewOnly);
 
   void SetPictureVisible(int index, bool visible);
-  // Replaces a picture (the selection overlay) and tells the canvas.
+  // Replaces a picture and tells the canvas.
   void SetPicture(int index, Image picture);
   // The pixel path of the drawing tools: one pixel of one picture, colour as a TColor
   // (red in the low byte). Only that pixel is reported as changed.

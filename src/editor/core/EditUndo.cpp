@@ -24,14 +24,11 @@ TPlaneParts PlaneOf(TEditorStuff &ed, uint16_t key) {
   const size_t n = ed.Document->PlaneSize();
   TKQFFrame &frame = *ed.Frame;
   if (IsLayerKey(key)) {
-    if (key > frame.LayerCount())
+    TKQFLayer *layer = ed.LayerWithPlanes(key);
+    if (layer == nullptr)
       return parts;
-    TKQFLayer &layer = frame.Layers[key];
-    ed.Document->EnsureLayerPlanes(layer);
-    if (layer.Pixels.size() != n || layer.Alpha.size() != n)
-      return parts;
-    parts.Part[0] = reinterpret_cast<uint8_t *>(layer.Pixels.data());
-    parts.Part[1] = layer.Alpha.data();
+    parts.Part[0] = reinterpret_cast<uint8_t *>(layer->Pixels.data());
+    parts.Part[1] = layer->Alpha.data();
     parts.BytesPerPixel[0] = 2;
     parts.BytesPerPixel[1] = 1;
     parts.Count = 2;
@@ -198,10 +195,7 @@ void CommitUndo(TEditorStuff &ed) {
   MakeUndoRecord(ed, ed.Undo.UndoList, true);
   if (ed.Frame == nullptr || !ed.Document)
     return;
-  if (ed.EditType == 1)
-    ed.EnsureSideCols();
-  else if (ed.EditType == 2)
-    ed.EnsureZBuffer();
+  ed.EnsureEditPlane();
   // Outside the committed rectangle the plane still equals the snapshot, so only that
   // rectangle needs copying when the edited plane stays the same.
   const uint16_t key = CurrentPlaneKey(ed);
@@ -238,12 +232,7 @@ void ApplyUndoRecord(TEditorStuff &ed, TUndoRecord &record, TUndoList &target) {
     });
   }
 
-  if (record.Key == SideColsKey)
-    ed.RenderSideColsImage();
-  else if (record.Key == ZBufferKey)
-    ed.RenderZBufferImage();
-  else
-    ed.RenderLayerImage(record.Key);
+  ed.RenderPlane(record.Key);
   ed.Frame->Dirty = true;
 }
 

@@ -51,8 +51,8 @@ size_t AddExtraPoint(TKQFFrame &frame, const TExtraDataPoint &point) {
   if (index >= MaxExtraPoints)
     throw Error("This frame already holds " + std::to_string(MaxExtraPoints) +
                 " extra data points, the most a sprite file can store for one frame.");
-  frame.ExtraData.resize(frame.ExtraData.size() + 6, 0);
-  frame.SetExtraPoint(index, point);
+  frame.SetExtraPoint(index, point); // grows the block to hold it
+
   return index;
 }
 
@@ -65,14 +65,15 @@ bool EditExtraPoint(TKQFFrame &frame, size_t index, const TExtraDataPoint &point
 
 int DeleteExtraPoint(TKQFFrame &frame, size_t index) {
   const size_t count = frame.ExtraPointCount();
-  if (index >= count)
-    return count == 0 ? -1 : static_cast<int>(std::min(index, count - 1));
-  if (frame.ExtraData.size() <= 6) {
-    frame.ExtraData.clear();
-    return -1;
+  if (index < count) {
+    // The last point takes any stray bytes after it along: the block is then empty.
+    if (count == 1) {
+      frame.ExtraData.clear();
+    } else {
+      const auto at = frame.ExtraData.begin() + static_cast<std::ptrdiff_t>(index * 6);
+      frame.ExtraData.erase(at, at + 6);
+    }
   }
-  const auto at = frame.ExtraData.begin() + static_cast<std::ptrdiff_t>(index * 6);
-  frame.ExtraData.erase(at, at + 6);
   const size_t left = frame.ExtraPointCount();
   return left == 0 ? -1 : static_cast<int>(std::min(index, left - 1));
 }

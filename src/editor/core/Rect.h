@@ -36,7 +36,6 @@ struct TRect {
 
   constexpr bool Empty() const { return W <= 0 || H <= 0; }
   constexpr int64_t PixelCount() const { return Empty() ? 0 : int64_t{W} * H; }
-  constexpr bool Contains(int x, int y) const { return x >= X && y >= Y && x < XEnd() && y < YEnd(); }
 
   // The smallest rectangle holding both; an empty side is ignored.
   constexpr TRect United(const TRect &o) const {

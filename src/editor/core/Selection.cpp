@@ -103,29 +103,19 @@ bool DeleteSelection(TEditorStuff &ed) {
   const TRect area = Selected(ed);
   if (area.Empty())
     return false;
-  std::vector<uint8_t> *plane = nullptr;
-  if (ed.EditType == 1) {
-    ed.EnsureSideCols();
-    plane = &ed.Frame->SideCols;
-  } else if (ed.EditType == 2) {
-    ed.EnsureZBuffer();
-    plane = &ed.Frame->ZBuffer;
-  } else {
-    TKQFLayer &layer = ed.Frame->Layers[ed.Frame->CurrentLayer];
-    ed.Document->EnsureLayerPlanes(layer);
-    plane = &layer.Alpha; // the colours stay, invisible
+  std::vector<uint8_t> *plane = ed.EnsureEditPlane();
+  if (plane == nullptr) {
+    TKQFLayer *layer = ed.LayerWithPlanes(ed.Frame->CurrentLayer);
+    if (layer == nullptr)
+      return false;
+    plane = &layer->Alpha; // the colours stay, invisible
   }
   if (plane->size() != ed.Document->PlaneSize())
     return false;
   for (int y = area.Y; y < area.YEnd(); ++y)
     std::memset(plane->data() + static_cast<size_t>(y) * ed.Width() + static_cast<size_t>(area.X), 0,
                 static_cast<size_t>(area.W));
-  if (ed.EditType == 1)
-    ed.RenderSideColsImage();
-  else if (ed.EditType == 2)
-    ed.RenderZBufferImage();
-  else
-    ed.RenderCurrentLayerImage();
+  ed.RenderPlane(CurrentPlaneKey(ed));
   ExtendDirtyRect(ed, area);
   ed.Frame->Dirty = true;
   return true;
@@ -138,19 +128,17 @@ TRect PasteIntoLayer(TEditorStuff &ed, const Image &picture) {
   const TRect area = TRect{at.X, at.Y, picture.width(), picture.height()}.Intersected(Frame(ed));
   if (area.Empty())
     return {};
-  TKQFLayer &layer = ed.Frame->Layers[ed.Frame->CurrentLayer];
-  ed.Document->EnsureLayerPlanes(layer);
-  const size_t n = ed.Document->PlaneSize();
-  if (layer.Pixels.size() != n || layer.Alpha.size() != n)
+  TKQFLayer *layer = ed.LayerWithPlanes(ed.Frame->CurrentLayer);
+  if (layer == nullptr)
     return {};
   for (int y = area.Y; y < area.YEnd(); ++y) {
     const uint32_t *from = picture.row(y - at.Y) + (area.X - at.X);
     const size_t start = static_cast<size_t>(y) * ed.Width() + static_cast<size_t>(area.X);
-    uint16_t *colours = layer.Pixels.data() + start;
-    uint8_t *alpha = layer.Alpha.data() + start;
+    uint16_t *colours = layer->Pixels.data() + start;
+    uint8_t *alpha = layer->Alpha.data() + start;
     for (int x = 0; x < area.W; ++x) {
       const uint32_t p = from[x];
-      colours[x] = RGBToColor16(RedOf(p), GreenOf(p), BlueOf(p));
+      colours[x] = QuadToColor16(p);
       alpha[x] = AlphaOf(p);
     }
   }
