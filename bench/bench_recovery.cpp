@@ -3,6 +3,7 @@
 // disk, and how much memory waits for the writer, for a 64 x 64 sprite of 8 frames and a
 // 256 x 256 sprite of 200 frames with 4 layers (about 200 MB). Each runs as the first
 // copy of a document (every frame taken) and as the copy after one frame changed.
+#include "BenchSprites.h"
 #include "document/KQF.h"
 #include "recovery/RecoverySession.h"
 
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <random>
 #include <thread>
 
 #ifdef __unix__
@@ -24,25 +24,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using TProgress = kq::TRecoverySession::TProgress;
 
-// The editor's slice budget (FormMainRecovery.cpp).
-constexpr std::chrono::milliseconds kSliceBudget{8};
-
 std::unique_ptr<kq::TKQF> MakeSprite(uint16_t size, int frames) {
-  auto doc = std::make_unique<kq::TKQF>(size, size);
-  doc->AddFrames(frames);
-  std::mt19937 rng(11);
-  for (auto &frame : doc->Frames) {
-    doc->AddLayers(*frame, 3);
-    for (uint8_t j = 1; j <= 4; ++j) {
-      auto &layer = frame->Layers[j];
-      doc->EnsureLayerPlanes(layer);
-      for (size_t i = 0; i < layer.Pixels.size(); ++i) {
-        layer.Pixels[i] = static_cast<uint16_t>(rng());
-        layer.Alpha[i] = (rng() & 3) == 0 ? 0 : 255;
-      }
-    }
+  auto doc = kqbench::NoiseSprite(size, frames, 11);
+  for (auto &frame : doc->Frames)
     doc->RebuildComposite(*frame);
-  }
   return doc;
 }
 
@@ -90,7 +75,7 @@ TFigures Autosave(kq::TRecoverySession &session, const kq::TKQF &doc, benchmark:
   for (;;) {
     TProgress p = TProgress::Idle;
     std::string error;
-    onUiThread([&] { p = session.Step(doc, info, kSliceBudget, &error); });
+    onUiThread([&] { p = session.Step(doc, info, kq::TRecoverySession::SliceBudget, &error); });
     f.PeakQueued = std::max(f.PeakQueued, session.QueuedBytes());
     if (p == TProgress::Written)
       break;

@@ -96,6 +96,8 @@ public:
   // Writes the whole file into a writer without committing it, so that a caller can
   // write several files in full before the first one replaces its old version.
   void WriteTo(AtomicFileWriter &out);
+  // Readies a frame to be written: a dirty composite is rebuilt and every layer gets both planes.
+  void PrepareForWrite(TKQFFrame &frame);
 
   // Renders of one frame into a straight-alpha image of Width x Height (KQFRender.cpp).
   void LayerToPNG(TKQFFrame &frame, Image &image, uint8_t layerIndex);

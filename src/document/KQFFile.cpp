@@ -15,15 +15,6 @@ namespace kq {
 
 namespace {
 
-constexpr uint8_t kMagic[4] = {'K', 'Q', 'F', 0};
-constexpr size_t kHeaderSize = 20;
-
-void SwapWordsIfBigEndian([[maybe_unused]] std::vector<uint16_t> &words) {
-  if constexpr (std::endian::native == std::endian::big)
-    for (auto &w : words)
-      w = static_cast<uint16_t>((w >> 8) | (w << 8));
-}
-
 void ReadWords(FileReader &in, std::vector<uint16_t> &plane, size_t count) {
   plane.resize(count);
   in.read(plane.data(), count * sizeof(uint16_t), "colour planes");
@@ -52,12 +43,12 @@ void TKQF::LoadFrom(FileReader &in) {
   const std::filesystem::path &fileName = in.path();
   Clear();
 
-  uint8_t header[kHeaderSize] = {};
-  const size_t got = static_cast<size_t>(std::min<uint64_t>(in.size(), kHeaderSize));
+  uint8_t header[TKQFLayout::HeaderSize] = {};
+  const size_t got = static_cast<size_t>(std::min<uint64_t>(in.size(), TKQFLayout::HeaderSize));
   in.read(header, got, "header");
-  if (got < 4 || std::memcmp(header, kMagic, 4) != 0)
+  if (got < 4 || std::memcmp(header, KQFMagic, 4) != 0)
     return; // not a .kqf file: a document without frames
-  if (got < kHeaderSize)
+  if (got < TKQFLayout::HeaderSize)
     throw Error(fileName, "file ends inside the 20-byte header");
 
   const uint16_t width = Le16(header + 4);
@@ -74,7 +65,7 @@ void TKQF::LoadFrom(FileReader &in) {
   const uint64_t planeBytes = p * 3; // colour and alpha of one record
   if (recordCount != 0 && planeBytes != 0 && recordCount > (UINT64_MAX / 2) / planeBytes)
     throw Error(fileName, "header announces more layer data than any file can hold");
-  const uint64_t sideStart = kHeaderSize + frameCount * 8 + recordCount;
+  const uint64_t sideStart = TKQFLayout::HeaderSize + frameCount * 8 + recordCount;
   const uint64_t zStart = sideStart + (hasSide ? frameCount * p : 0);
   const uint64_t colourStart = zStart + (hasZ ? frameCount * p : 0);
   const uint64_t alphaStart = colourStart + recordCount * 2 * p;
@@ -109,7 +100,7 @@ void TKQF::LoadFrom(FileReader &in) {
                               " layer records, the header announces " + std::to_string(recordCount));
 
   std::vector<uint8_t> flags;
-  in.seek(kHeaderSize + frameCount * 8);
+  in.seek(TKQFLayout::HeaderSize + frameCount * 8);
   ReadBytes(in, flags, static_cast<size_t>(recordsUsed), "layer flags");
 
   std::vector<std::unique_ptr<TKQFFrame>> frames;
@@ -182,6 +173,12 @@ void TKQF::SaveToFile(const std::filesystem::path &fileName) {
   out.commit();
 }
 
+void TKQF::PrepareForWrite(TKQFFrame &frame) {
+  GetLayer(frame, 0); // rebuilds a dirty composite
+  for (auto &layer : frame.Layers)
+    EnsureLayerPlanes(layer);
+}
+
 void TKQF::WriteTo(AtomicFileWriter &out) {
   const std::filesystem::path &fileName = out.target();
   if (FrameCount() > MaxFrames)
@@ -190,9 +187,7 @@ void TKQF::WriteTo(AtomicFileWriter &out) {
   for (auto &frame : Frames) {
     if (frame->ExtraData.size() > 0xFFFF)
       throw Error(fileName, "a frame holds more than 65535 bytes of extra data");
-    GetLayer(*frame, 0); // rebuilds a dirty composite
-    for (auto &layer : frame->Layers)
-      EnsureLayerPlanes(layer);
+    PrepareForWrite(*frame);
   }
 
   const size_t plane = PlaneSize();

@@ -9,6 +9,9 @@
 namespace kq {
 
 TKQFLayout TKQFLayout::Of(const TKQF &doc) {
+  if (doc.FrameCount() > TKQF::MaxFrames)
+    throw Error("a .kqf file holds at most 65535 frames; this sprite has " +
+                std::to_string(doc.FrameCount()));
   TKQFLayout layout;
   layout.PlaneSize = doc.PlaneSize();
   layout.LayerCounts.reserve(doc.Frames.size());
@@ -24,12 +27,8 @@ TKQFLayout TKQFLayout::Of(const TKQF &doc) {
 }
 
 std::vector<uint8_t> KQFHeadBytes(const TKQF &doc, const TKQFLayout &layout) {
-  if (doc.FrameCount() > TKQF::MaxFrames)
-    throw Error("a .kqf file holds at most 65535 frames; this sprite has " +
-                std::to_string(doc.FrameCount()));
   std::vector<uint8_t> head(static_cast<size_t>(layout.HeadSize()), 0);
-  constexpr uint8_t kMagic[4] = {'K', 'Q', 'F', 0};
-  std::memcpy(head.data(), kMagic, 4);
+  std::memcpy(head.data(), KQFMagic, 4);
   Poke16(head.data() + 4, doc.Width);
   Poke16(head.data() + 6, doc.Height);
   Poke16(head.data() + 8, static_cast<uint16_t>(doc.Frames.size()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -7,6 +8,16 @@
 namespace kq {
 
 class TKQF;
+
+// The first four bytes of every .kqf file.
+inline constexpr uint8_t KQFMagic[4] = {'K', 'Q', 'F', 0};
+
+// Colour planes are little-endian words in the file.
+inline void SwapWordsIfBigEndian([[maybe_unused]] std::vector<uint16_t> &words) {
+  if constexpr (std::endian::native == std::endian::big)
+    for (auto &w : words)
+      w = static_cast<uint16_t>((w >> 8) | (w << 8));
+}
 
 // Where each part of a document lands in its .kqf file. Every section holds its frames
 // in order, so one frame's planes sit at offsets computed from the frames before it;
@@ -21,6 +32,7 @@ struct TKQFLayout {
   std::vector<uint64_t> FirstRecords; // per frame: index of its record 0
   uint64_t RecordCount = 0;
 
+  // Throws kq::Error for more than 65535 frames.
   static TKQFLayout Of(const TKQF &doc);
 
   uint64_t FrameCount() const { return LayerCounts.size(); }
@@ -43,7 +55,7 @@ struct TKQFLayout {
 
 // The header, frame table and layer flags of the document's .kqf file (HeadSize()
 // bytes). A layer without planes is written as a shown layer, as the writer creates
-// its planes before taking the flag. Throws kq::Error for more than 65535 frames.
+// its planes before taking the flag.
 std::vector<uint8_t> KQFHeadBytes(const TKQF &doc, const TKQFLayout &layout);
 // The extra data block: the per-frame sizes, their total and the points; empty when no
 // frame has extra data. Throws kq::Error for a frame of more than 65535 bytes.

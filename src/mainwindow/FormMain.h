@@ -331,8 +331,8 @@ public:
   void EndRecovery();
   // At start-up: offers the copies of editors that did not close properly.
   void OfferRecoveryCopies();
-  // Opens a copy as the modified document it was; false when it could not be read.
-  bool RestoreRecoveryCopy(TRecoveryCandidate &copy);
+  // Opens a copy as the modified document it was; a copy that cannot be read is set aside.
+  void RestoreRecoveryCopy(TRecoveryCandidate &copy);
   bool CanvasMouseDown() const { return canvasMouseDown_; }
 
 protected:

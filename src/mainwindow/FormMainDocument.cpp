@@ -29,14 +29,6 @@
 
 namespace kq {
 
-namespace {
-
-QString BaseName(const std::string &fileName) {
-  return FromPath(std::filesystem::path(fileName).filename());
-}
-
-} // namespace
-
 void TFrmMain::CloseDocument() {
   Ed.Busy = true;
   UndoUpdateTimer->stop();
@@ -97,13 +89,13 @@ void TFrmMain::EnableDocumentControls() {
 void TFrmMain::UpdateCaption() {
   QString caption = QString::fromLatin1(ProgramTitle);
   if (Ed.Document) {
-    caption += QStringLiteral(" [") + BaseName(Ed.FileName()) +
+    caption += QStringLiteral(" [") + FileNameText(Ed.FileName()) +
                (Ed.Modified ? QStringLiteral("*") : QString()) + QStringLiteral("] ") +
                QString::number(Ed.Zoom) + QStringLiteral("x");
   }
   if (windowTitle() != caption)
     setWindowTitle(caption);
-  const QString title = Ed.Document ? BaseName(Ed.FileName()) : QString::fromLatin1(ProgramTitle);
+  const QString title = Ed.Document ? FileNameText(Ed.FileName()) : QString::fromLatin1(ProgramTitle);
   if (ApplicationTitle != title)
     ApplicationTitle = title;
 }
@@ -161,7 +153,7 @@ bool TFrmMain::CheckFileSave() {
   // The message box takes its caption from the application title.
   const QString oldTitle = ApplicationTitle;
   ApplicationTitle = QStringLiteral("Save?");
-  const QString text = QStringLiteral("Do you want to save <") + BaseName(Ed.FileName()) +
+  const QString text = QStringLiteral("Do you want to save <") + FileNameText(Ed.FileName()) +
                        QStringLiteral("> before continuing?");
   const TUserPrompts::TButton answer =
       Prompts().Ask(this, ApplicationTitle, text, TUserPrompts::TIcon::None,

@@ -7,6 +7,7 @@
 #include "mainwindow/FormMain.h"
 #include "mainwindow/PathText.h"
 #include "mainwindow/QtChild.h"
+#include "mainwindow/StartupOptions.h"
 #include "mainwindow/UserPrompts.h"
 #include "recovery/RecoveryStore.h"
 
@@ -20,14 +21,11 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <chrono>
 
 namespace kq {
 
 namespace {
 
-// Longest the user-interface thread spends on one slice of a copy.
-constexpr std::chrono::milliseconds kSliceBudget{8};
 // How soon to look again while the writer catches up.
 constexpr int kWaitingStepMs = 10;
 
@@ -52,10 +50,6 @@ private:
   std::function<void(bool)> changed_;
 };
 
-QString CopyName(const TRecoveryCandidate &copy) {
-  return FromPath(std::filesystem::path(copy.Info.FileName).filename());
-}
-
 } // namespace
 
 void TFrmMain::SetUpRecovery() {
@@ -73,7 +67,7 @@ void TFrmMain::SetUpRecovery() {
   connect(AutosaveTimer, &QTimer::timeout, this, &TFrmMain::AutosaveTimerTimer);
   connect(AutosaveQuietTimer, &QTimer::timeout, this, &TFrmMain::AutosaveTimerTimer);
   connect(AutosaveStepTimer, &QTimer::timeout, this, &TFrmMain::AutosaveStepTimerTimer);
-  SetAutosaveInterval(60);
+  SetAutosaveInterval(TStartupOptions::DefaultAutosaveInterval);
   AutosaveTimer->start();
 
   AutosaveStatus = MakeChild<QLabel>(statusBar());
@@ -139,7 +133,7 @@ void TFrmMain::AutosaveStepTimerTimer() {
     return;
   }
   std::string error;
-  switch (Recovery->Step(*Ed.Document, CurrentRecoveryInfo(), kSliceBudget, &error)) {
+  switch (Recovery->Step(*Ed.Document, CurrentRecoveryInfo(), TRecoverySession::SliceBudget, &error)) {
   case TRecoverySession::TProgress::Capturing:
     AutosaveStepTimer->start(0);
     break;
@@ -191,7 +185,7 @@ void TFrmMain::EndRecovery() {
 }
 
 QString TFrmMain::SetAsideDamagedCopy(TRecoveryCandidate &copy) {
-  QString text = QStringLiteral("The recovery copy of ") + CopyName(copy) +
+  QString text = QStringLiteral("The recovery copy of ") + FileNameText(copy.Info.FileName) +
                  QStringLiteral(" cannot be read: ") + QString::fromStdString(copy.Problem);
   try {
     const std::filesystem::path aside = TRecoveryStore(Recovery->Root()).SetAside(copy);
@@ -223,7 +217,8 @@ void TFrmMain::OfferRecoveryCopies() {
   dialog.Prepare(readable);
   dialog.OnDiscard = [this, &readable](int index) {
     TRecoveryCandidate &copy = readable[static_cast<size_t>(index)];
-    const QString question = QStringLiteral("Discard the unsaved changes to ") + CopyName(copy) +
+    const QString question = QStringLiteral("Discard the unsaved changes to ") +
+                             FileNameText(copy.Info.FileName) +
                              QStringLiteral("? They cannot be brought back.");
     if (Prompts().Ask(this, ApplicationTitle, question, TUserPrompts::TIcon::Warning,
                       {TUserPrompts::TButton::Yes, TUserPrompts::TButton::No}) != TUserPrompts::TButton::Yes)
@@ -241,9 +236,9 @@ void TFrmMain::OfferRecoveryCopies() {
   RestoreRecoveryCopy(readable[static_cast<size_t>(dialog.ChosenIndex)]);
 }
 
-bool TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
+void TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
   if (CheckFileSave())
-    return false;
+    return;
   // Read before anything is closed: a copy that fails leaves the editor as it was.
   std::unique_ptr<TKQF> doc;
   try {
@@ -253,7 +248,7 @@ bool TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
   } catch (const std::exception &e) {
     copy.Problem = e.what();
     Prompts().ShowError(this, ApplicationTitle, SetAsideDamagedCopy(copy));
-    return false;
+    return;
   }
   CloseDocument();
   // Under its own name, so that Save writes it where (and as what) it belongs.
@@ -275,7 +270,6 @@ bool TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
                             QStringLiteral(": ") + QString::fromStdString(e.what()));
     AutosaveStatus->show();
   }
-  return true;
 }
 
 } // namespace kq

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <string>
 
 namespace kq {
 
@@ -21,6 +22,11 @@ inline QString FromPath(const std::filesystem::path &path) {
 #else
   return QString::fromStdString(path.string());
 #endif
+}
+
+// The name of a file without its folder, for messages and captions.
+inline QString FileNameText(const std::string &fileName) {
+  return FromPath(std::filesystem::path(fileName).filename());
 }
 
 } // namespace kq

@@ -70,8 +70,7 @@ int AutosaveIntervalSetting(const std::filesystem::path &settingsFile, std::opti
 }
 
 std::filesystem::path SettingsFilePath() {
-  const std::filesystem::path config = UserConfigDir();
-  return config.empty() ? std::filesystem::path() : config / "settings.ini";
+  return StateFilePath("settings.ini");
 }
 
 } // namespace kq

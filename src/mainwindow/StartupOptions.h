@@ -32,7 +32,7 @@ struct TStartupOptions {
 // file) or else the stored one, or else the default.
 int AutosaveIntervalSetting(const std::filesystem::path &settingsFile, std::optional<int> given);
 
-// The program's settings file in the user's config folder (empty when there is none).
+// The program's settings file, kept where the other state files are (see StateFilePath).
 std::filesystem::path SettingsFilePath();
 
 } // namespace kq

@@ -53,7 +53,7 @@ std::unique_ptr<TRecoveryLock> TRecoveryLock::TryAcquire(const std::filesystem::
   WriteFile(handle->File, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr);
   SetEndOfFile(handle->File);
   set(TResult::Acquired);
-  return std::make_unique<TRecoveryLock>(file, std::move(handle));
+  return std::make_unique<TRecoveryLock>(std::move(handle));
 }
 
 #else
@@ -91,13 +91,12 @@ std::unique_ptr<TRecoveryLock> TRecoveryLock::TryAcquire(const std::filesystem::
     (void)written;
   }
   set(TResult::Acquired);
-  return std::make_unique<TRecoveryLock>(file, std::move(handle));
+  return std::make_unique<TRecoveryLock>(std::move(handle));
 }
 
 #endif
 
-TRecoveryLock::TRecoveryLock(std::filesystem::path file, std::unique_ptr<THandle> handle)
-    : file_(std::move(file)), handle_(std::move(handle)) {}
+TRecoveryLock::TRecoveryLock(std::unique_ptr<THandle> handle) : handle_(std::move(handle)) {}
 
 TRecoveryLock::~TRecoveryLock() = default;
 

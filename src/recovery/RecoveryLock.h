@@ -23,15 +23,12 @@ public:
                                                    TResult *result = nullptr);
 
   // Made by TryAcquire only (THandle is private).
-  TRecoveryLock(std::filesystem::path file, std::unique_ptr<THandle> handle);
+  explicit TRecoveryLock(std::unique_ptr<THandle> handle);
   ~TRecoveryLock();
   TRecoveryLock(const TRecoveryLock &) = delete;
   TRecoveryLock &operator=(const TRecoveryLock &) = delete;
 
-  const std::filesystem::path &File() const { return file_; }
-
 private:
-  std::filesystem::path file_;
   std::unique_ptr<THandle> handle_;
 };
 

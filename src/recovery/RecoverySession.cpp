@@ -81,6 +81,20 @@ TRecoverySession::TShape TRecoverySession::ShapeOf(const TKQFFrame &frame) {
   return {frame.LayerCount(), !frame.SideCols.empty(), !frame.ZBuffer.empty()};
 }
 
+TRecoverySession::TBase TRecoverySession::TBase::Of(const TKQF &doc) {
+  TBase base;
+  base.Width = doc.Width;
+  base.Height = doc.Height;
+  base.Layout = TKQFLayout::Of(doc);
+  base.Frames.reserve(doc.Frames.size());
+  base.Shapes.reserve(doc.Frames.size());
+  for (const auto &frame : doc.Frames) {
+    base.Frames.push_back(frame.get());
+    base.Shapes.push_back(ShapeOf(*frame));
+  }
+  return base;
+}
+
 void TRecoverySession::EnsureFolder() {
   if (!folder_.empty())
     return;
@@ -145,30 +159,22 @@ void TRecoverySession::MarkPending(size_t index) {
 }
 
 void TRecoverySession::Begin(const TKQF &doc) {
+  auto job = std::make_unique<TJob>();
+  // First, so that a sprite no .kqf file can hold changes nothing.
+  job->Copy = TBase::Of(doc);
   Cancel();
   EnsureFolder();
-  if (doc.FrameCount() > TKQF::MaxFrames)
-    throw Error("a .kqf file holds at most 65535 frames; this sprite has " +
-                std::to_string(doc.FrameCount()));
-  auto job = std::make_unique<TJob>();
-  job->Width = doc.Width;
-  job->Height = doc.Height;
-  job->Layout = TKQFLayout::Of(doc);
-  const size_t count = doc.Frames.size();
-  job->Frames.reserve(count);
+  const TBase &copy = job->Copy;
+  const size_t count = copy.Frames.size();
   job->Index.reserve(count);
-  job->Shapes.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    job->Frames.push_back(doc.Frames[i].get());
-    job->Index.emplace(doc.Frames[i].get(), i);
-    job->Shapes.push_back(ShapeOf(*doc.Frames[i]));
-  }
+  for (size_t i = 0; i < count; ++i)
+    job->Index.emplace(copy.Frames[i], i);
   job->Done.assign(count, false);
   job->Pending = count;
-  job->Full = !base_ || allChanged_ || job->Layout.DataEnd() <= wholeCopyBytes_ ||
-              copiesSinceFull_ + 1 >= FullCopyEvery || base_->Width != doc.Width ||
-              base_->Height != doc.Height || base_->Frames != job->Frames ||
-              base_->Layout.HasSide != job->Layout.HasSide || base_->Layout.HasZ != job->Layout.HasZ;
+  job->Full = !base_ || allChanged_ || copy.Layout.DataEnd() <= wholeCopyBytes_ ||
+              copiesSinceFull_ + 1 >= FullCopyEvery || base_->Width != copy.Width ||
+              base_->Height != copy.Height || base_->Frames != copy.Frames ||
+              base_->Layout.HasSide != copy.Layout.HasSide || base_->Layout.HasZ != copy.Layout.HasZ;
   job_ = std::move(job);
   lastReported_ = nullptr;
   framesTaken_ = 0;
@@ -180,10 +186,10 @@ void TRecoverySession::Begin(const TKQF &doc) {
 void TRecoverySession::ReuseFromBase() {
   TJob &job = *job_;
   const TKQFLayout &was = base_->Layout;
-  const TKQFLayout &now = job.Layout;
+  const TKQFLayout &now = job.Copy.Layout;
   std::vector<size_t> reused;
-  for (size_t i = 0; i < job.Frames.size(); ++i)
-    if (!changed_.contains(job.Frames[i]) && job.Shapes[i] == base_->Shapes[i]) {
+  for (size_t i = 0; i < job.Copy.Frames.size(); ++i)
+    if (!changed_.contains(job.Copy.Frames[i]) && job.Copy.Shapes[i] == base_->Shapes[i]) {
       reused.push_back(i);
       job.Done[i] = true;
       --job.Pending;
@@ -205,18 +211,18 @@ void TRecoverySession::ReuseFromBase() {
 }
 
 bool TRecoverySession::SameStructure(const TKQF &doc) {
-  TJob &job = *job_;
-  if (doc.Width != job.Width || doc.Height != job.Height || doc.Frames.size() != job.Frames.size())
+  const TBase &copy = job_->Copy;
+  if (doc.Width != copy.Width || doc.Height != copy.Height || doc.Frames.size() != copy.Frames.size())
     return false;
-  for (size_t i = 0; i < job.Frames.size(); ++i) {
+  for (size_t i = 0; i < copy.Frames.size(); ++i) {
     const TKQFFrame &frame = *doc.Frames[i];
-    if (&frame != job.Frames[i] || frame.LayerCount() != job.Layout.LayerCounts[i])
+    if (&frame != copy.Frames[i] || frame.LayerCount() != copy.Layout.LayerCounts[i])
       return false;
     const TShape shape = ShapeOf(frame);
-    if ((shape.Side && !job.Layout.HasSide) || (shape.Z && !job.Layout.HasZ))
+    if ((shape.Side && !copy.Layout.HasSide) || (shape.Z && !copy.Layout.HasZ))
       return false;
     // A plane that came or went unreported: take the frame again.
-    if (shape != job.Shapes[i])
+    if (shape != copy.Shapes[i])
       MarkPending(i);
   }
   return true;
@@ -253,11 +259,11 @@ TRecoverySession::TProgress TRecoverySession::Step(const TKQF &doc, const TRecov
       while (job.Done[job.Cursor])
         ++job.Cursor;
       const size_t i = job.Cursor;
-      const TKQFLayout &layout = job.Layout;
+      const TKQFLayout &layout = job.Copy.Layout;
       TRecoveryFramePiece piece{*doc.Frames[i], doc.Width,          doc.Height,
                                 layout.HasSide, layout.HasZ,        layout.SideAt(i),
                                 layout.ZAt(i),  layout.ColourAt(i), layout.AlphaAt(i)};
-      job.Shapes[i] = ShapeOf(piece.Frame);
+      job.Copy.Shapes[i] = ShapeOf(piece.Frame);
       job.Done[i] = true;
       --job.Pending;
       ++framesTaken_;
@@ -266,10 +272,11 @@ TRecoverySession::TProgress TRecoverySession::Step(const TKQF &doc, const TRecov
       writer_.PutFrame(std::move(piece));
     }
     // Every frame is in: the copy shows the document as it is at this moment.
-    std::vector<uint8_t> head = KQFHeadBytes(doc, job.Layout);
+    const TKQFLayout &layout = job.Copy.Layout;
+    std::vector<uint8_t> head = KQFHeadBytes(doc, layout);
     std::vector<uint8_t> tail = KQFExtraBlock(doc);
-    job.FileSize = job.Layout.DataEnd() + tail.size();
-    writer_.Finish(std::move(head), job.Layout.DataEnd(), std::move(tail), InfoFile(), info.ToText());
+    job.Copy.FileSize = layout.DataEnd() + tail.size();
+    writer_.Finish(std::move(head), layout.DataEnd(), std::move(tail), InfoFile(), info.ToText());
     job.Finished = true;
     changedAfterFinish_.clear();
     allChangedAfterFinish_ = false;
@@ -282,15 +289,8 @@ TRecoverySession::TProgress TRecoverySession::Step(const TKQF &doc, const TRecov
 
 void TRecoverySession::Commit() {
   TJob &job = *job_;
-  auto base = std::make_unique<TBase>();
-  base->Width = job.Width;
-  base->Height = job.Height;
-  base->Layout = std::move(job.Layout);
-  base->Frames = std::move(job.Frames);
-  base->Shapes = std::move(job.Shapes);
-  base->FileSize = job.FileSize;
   copiesSinceFull_ = job.Full ? 0 : copiesSinceFull_ + 1;
-  base_ = std::move(base);
+  base_ = std::make_unique<TBase>(std::move(job.Copy));
   job_.reset();
   hasCopy_ = true;
   changed_ = std::move(changedAfterFinish_);
@@ -374,14 +374,7 @@ void TRecoverySession::Adopt(const fs::path &leftFolder, const TKQF &restored) {
   fs::rename(leftFolder / RecoveryFiles::Info, InfoFile(), ec);
   hasCopy_ = true;
   // The document was read from this very file, so its frames are what the file holds.
-  auto base = std::make_unique<TBase>();
-  base->Width = restored.Width;
-  base->Height = restored.Height;
-  base->Layout = TKQFLayout::Of(restored);
-  for (const auto &frame : restored.Frames) {
-    base->Frames.push_back(frame.get());
-    base->Shapes.push_back(ShapeOf(*frame));
-  }
+  auto base = std::make_unique<TBase>(TBase::Of(restored));
   base->FileSize = base->Layout.DataEnd() + KQFExtraBlock(restored).size();
   // A file laid out otherwise than this writer lays it out is not a source of bytes.
   if (fs::file_size(CopyFile(), ec) == base->FileSize && !ec)

@@ -40,6 +40,8 @@ public:
   };
 
   static constexpr int FullCopyEvery = 10;
+  // Longest the owner's thread should spend on one Step.
+  static constexpr std::chrono::milliseconds SliceBudget{8};
   // A sprite this small is taken whole every time: copying it in memory is quicker than
   // reading the previous copy back.
   static constexpr uint64_t DefaultWholeCopyBytes = uint64_t{4} << 20;
@@ -68,7 +70,8 @@ public:
   bool HasChanges() const { return allChanged_ || !changed_.empty(); }
 
   bool Busy() const { return job_ != nullptr; }
-  // Starts a copy of doc. Throws kq::Error when the folder cannot be made.
+  // Starts a copy of doc. Throws kq::Error when the folder cannot be made, or (before
+  // anything changes) for a sprite of more than 65535 frames.
   void Begin(const TKQF &doc);
   // Takes frames for about budget of time, or finishes the copy. info describes the
   // document as it is now. On Failed, error says why.
@@ -100,26 +103,25 @@ private:
     friend bool operator==(const TShape &, const TShape &) = default;
   };
   static TShape ShapeOf(const TKQFFrame &frame);
-  // The copy on disk.
+  // The copy on disk, or the one being made.
   struct TBase {
     uint16_t Width = 0, Height = 0;
     TKQFLayout Layout;
     std::vector<const TKQFFrame *> Frames;
     std::vector<TShape> Shapes;
-    uint64_t FileSize = 0;
+    uint64_t FileSize = 0; // known once the copy is finished
+
+    // Throws kq::Error for more than 65535 frames.
+    static TBase Of(const TKQF &doc);
   };
   struct TJob {
-    uint16_t Width = 0, Height = 0;
-    TKQFLayout Layout;
-    std::vector<const TKQFFrame *> Frames;
+    TBase Copy;
     std::unordered_map<const TKQFFrame *, size_t> Index;
     std::vector<bool> Done;
-    std::vector<TShape> Shapes;
     size_t Pending = 0;
     size_t Cursor = 0; // no pending frame lies before it
     bool Full = false;
     bool Finished = false;
-    uint64_t FileSize = 0;
   };
 
   void EnsureFolder();

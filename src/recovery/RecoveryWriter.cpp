@@ -2,9 +2,9 @@
 
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "document/KQFLayout.h"
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 
 namespace kq {
@@ -28,10 +28,8 @@ void CheckPlane(size_t size, size_t plane, const char *what) {
 void WritePiece(AtomicFileWriter &out, TRecoveryFramePiece &piece) {
   TKQF shape(piece.Width, piece.Height);
   TKQFFrame &frame = piece.Frame;
-  // As the .kqf writer does: a dirty composite is rebuilt and missing planes are zeros.
-  shape.GetLayer(frame, 0);
-  for (auto &layer : frame.Layers)
-    shape.EnsureLayerPlanes(layer);
+  // As the .kqf writer does; absent side-colour and z-buffer planes are zeros.
+  shape.PrepareForWrite(frame);
   const size_t plane = shape.PlaneSize();
   std::vector<uint8_t> zeros;
   auto writeOptional = [&](bool present, uint64_t at, const std::vector<uint8_t> &bytes, const char *what) {
@@ -50,9 +48,7 @@ void WritePiece(AtomicFileWriter &out, TRecoveryFramePiece &piece) {
   uint64_t at = piece.ColourAt;
   for (auto &layer : frame.Layers) {
     CheckPlane(layer.Pixels.size(), plane, "colour");
-    if constexpr (std::endian::native == std::endian::big)
-      for (auto &w : layer.Pixels)
-        w = static_cast<uint16_t>((w >> 8) | (w << 8));
+    SwapWordsIfBigEndian(layer.Pixels);
     out.writeAt(at, layer.Pixels.data(), plane * 2);
     at += plane * 2;
   }
@@ -116,6 +112,7 @@ void TRecoveryWriter::Post(TCommand command, uint64_t bytes) {
   {
     std::lock_guard lock(mutex_);
     command.Job = job_;
+    command.Bytes = bytes;
     queued_ += bytes;
     queue_.push_back(std::move(command));
   }
@@ -195,8 +192,7 @@ void TRecoveryWriter::Run() {
         command = std::move(queue_.front());
         queue_.pop_front();
         job = command->Job;
-        if (const auto *piece = std::get_if<TRecoveryFramePiece>(&command->What))
-          bytes = piece->Bytes();
+        bytes = command->Bytes;
       }
       const bool current = command && job == job_ && state_ == TState::Working;
       lock.unlock();

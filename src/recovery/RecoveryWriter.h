@@ -83,6 +83,7 @@ private:
   struct TCommand {
     uint64_t Job = 0;
     std::variant<TBegin, TRecoveryFramePiece, TCopy, TFinish> What;
+    uint64_t Bytes = 0; // counted in QueuedBytes until the command is done
   };
   struct TActive;
 

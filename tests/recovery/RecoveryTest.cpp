@@ -272,6 +272,16 @@ TEST_F(RecoveryTest, NoFolderForCopiesIsAnErrorNotACrash) {
   }
 }
 
+TEST_F(RecoveryTest, ASpriteNoKqfFileCanHoldIsRefusedBeforeAnythingIsMade) {
+  TKQF big(1, 1);
+  big.AddFrames(TKQF::MaxFrames + 1);
+  TRecoverySession s(root);
+  s.FrameChanged(nullptr);
+  EXPECT_THROW(s.Begin(big), Error);
+  EXPECT_FALSE(s.Busy());
+  EXPECT_FALSE(fs::exists(root));
+}
+
 TEST_F(RecoveryTest, DiscardAndEndRemoveTheCopy) {
   auto doc = Sprite();
   TRecoverySession s(root, 0);
