@@ -7,6 +7,7 @@
 #include "mainwindow/ImageView.h"
 #include "mainwindow/PathText.h"
 #include "mainwindow/QtChild.h"
+#include "tools/core/ToolPreview.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -142,18 +143,7 @@ void TFrmSaveOptions::UpdatePreview(bool rebuildPalette) {
     StoreCompanionFrame(preview_, frame_, doc, *matcher_);
     converted_[static_cast<size_t>(frame_)] = true;
   }
-  const std::vector<TRGBTriple> colours = preview_.ExpandColors24(frame_, palette_);
-  const std::vector<uint8_t> alpha = preview_.ExpandAlpha(frame_);
-  QImage picture(doc.Width, doc.Height, QImage::Format_ARGB32);
-  for (int y = 0; y < doc.Height; ++y) {
-    auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-    const size_t base = static_cast<size_t>(y) * doc.Width;
-    for (int x = 0; x < doc.Width; ++x) {
-      const TRGBTriple &c = colours[base + static_cast<size_t>(x)];
-      row[x] = qRgba(c.Red, c.Green, c.Blue, alpha[base + static_cast<size_t>(x)]);
-    }
-  }
-  PreviewImage->SetPicture(picture);
+  PreviewImage->SetPicture(ColourPreview(preview_, frame_, palette_, {preview_.Width, preview_.Height}));
 }
 
 void TFrmSaveOptions::DrawPaletteGrid() {

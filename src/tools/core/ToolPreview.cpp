@@ -54,6 +54,34 @@ uint32_t Argb(uint8_t alpha, const TRGBTriple &c) {
   return MakeARGB(alpha, c.Red, c.Green, c.Blue);
 }
 
+// How opaque a frame's box pixels are, the rule ExpandAlpha follows: the alpha plane
+// of 'A' files; else none at index 0 and 127 ('S') or 255 for any other index. Fully
+// transparent where the plane the rule reads is missing.
+class TBoxOpacity {
+public:
+  TBoxOpacity(const TKQ_File &file, const TChannelFrame &frame)
+      : frame_(frame), alphaPlane_(file.ChannelType == 'A'),
+        present_(alphaPlane_ ? frame.AlphaValues.size() == frame.BoxSize()
+                             : frame.Pixels.size() == frame.BoxSize()),
+        opaque_(file.ChannelType == 'S' ? 127 : 255) {}
+
+  bool Present() const { return present_; }
+  // The opacity of palette index c in a file without an alpha plane.
+  uint8_t ForIndex(uint8_t c) const { return c == 0 ? 0 : opaque_; }
+  // The opacity of box pixel i.
+  uint8_t operator()(size_t i) const {
+    if (!present_)
+      return 0;
+    return alphaPlane_ ? frame_.AlphaValues[i] : ForIndex(frame_.Pixels[i]);
+  }
+
+private:
+  const TChannelFrame &frame_;
+  bool alphaPlane_;
+  bool present_;
+  uint8_t opaque_;
+};
+
 } // namespace
 
 TPreviewSize PreviewSizeFor(int width, int height, int otherWidth, int otherHeight, int maxSide) {
@@ -71,40 +99,32 @@ TPreviewSize PreviewSizeFor(int width, int height, int otherWidth, int otherHeig
 
 Image ColourPreview(const TKQ_File &file, int index, const TTriplePalette &palette, TPreviewSize size) {
   const TChannelFrame &frame = file.GetFrame(index);
-  const size_t n = frame.BoxSize();
+  const TBoxOpacity opacity(file, frame);
   // Outside the box the canvas shows palette entry 0, fully transparent.
   const uint32_t outside = Argb(0, palette[0]);
   if (file.ChannelType == 'A') {
-    const bool colours = frame.Pixels.size() == 3 * n;
-    const bool alpha = frame.AlphaValues.size() == n;
+    const bool colours = frame.Pixels.size() == 3 * frame.BoxSize();
     return Sample(file, index, size, outside, [&](size_t i) {
       const TRGBTriple c =
           colours ? TRGBTriple{frame.Pixels[3 * i + 2], frame.Pixels[3 * i + 1], frame.Pixels[3 * i]}
                   : palette[0];
-      return Argb(alpha ? frame.AlphaValues[i] : 0, c);
+      return Argb(opacity(i), c);
     });
   }
-  const bool indexed = frame.Pixels.size() == n;
-  const uint8_t opaque = file.ChannelType == 'S' ? 127 : 255;
   std::array<uint32_t, 256> shown{};
   for (size_t c = 0; c < 256; ++c)
-    shown[c] = Argb(c == 0 ? 0 : opaque, palette[c]);
+    shown[c] = Argb(opacity.ForIndex(static_cast<uint8_t>(c)), palette[c]);
   return Sample(file, index, size, outside,
-                [&](size_t i) { return indexed ? shown[frame.Pixels[i]] : outside; });
+                [&](size_t i) { return opacity.Present() ? shown[frame.Pixels[i]] : outside; });
 }
 
 Image DepthPreview(const TKQ_File &file, int index, TPreviewSize size) {
   const TChannelFrame &frame = file.GetFrame(index);
-  const size_t n = frame.BoxSize();
-  const bool depths = frame.ZValues.size() == n;
-  const bool indexed = file.ChannelType == 'A' ? frame.AlphaValues.size() == n : frame.Pixels.size() == n;
-  const uint8_t opaque = file.ChannelType == 'S' ? 127 : 255;
+  const bool depths = frame.ZValues.size() == frame.BoxSize();
+  const TBoxOpacity opacity(file, frame);
   return Sample(file, index, size, 0, [&](size_t i) {
     const uint8_t z = depths ? frame.ZValues[i] : 0;
-    uint8_t alpha = 0;
-    if (indexed)
-      alpha = file.ChannelType == 'A' ? frame.AlphaValues[i] : (frame.Pixels[i] != 0 ? opaque : 0);
-    return MakeARGB(alpha, z, z, z);
+    return MakeARGB(opacity(i), z, z, z);
   });
 }
 

@@ -4,6 +4,7 @@
 // its whole canvas, as its colours through the palette or its depths as grey, each
 // with the frame's opacity. Large canvases are shrunk (nearest pixel) so that a
 // picture never needs more than its shown size, whatever offsets the frames have.
+// The save options dialog shows its converted frames with ColourPreview too.
 #include "colour/Palette16.h"
 #include "document/Image.h"
 
