@@ -85,26 +85,6 @@ size_t EncodeBox(char type, const TChannelFrame &frame, uint8_t *out) {
   }
 }
 
-// Calls fn(canvas index, box index, count) for each box row's part that lies on the
-// canvas.
-template <class Fn> void ForEachBoxRow(int32_t width, int32_t height, const TChannelFrame &frame, Fn fn) {
-  if (width <= 0 || height <= 0)
-    return;
-  const int64_t left = int64_t{width} / 2 + frame.X;
-  const int64_t top = int64_t{height} / 2 + frame.Y;
-  const int64_t x0 = std::max<int64_t>(0, left);
-  const int64_t x1 = std::min<int64_t>(width, left + frame.FrameWidth);
-  if (x0 >= x1)
-    return;
-  for (int64_t j = 0; j < frame.FrameHeight; ++j) {
-    const int64_t y = top + j;
-    if (y < 0 || y >= height)
-      continue;
-    fn(static_cast<size_t>(y * width + x0), static_cast<size_t>(j * frame.FrameWidth + (x0 - left)),
-       static_cast<size_t>(x1 - x0));
-  }
-}
-
 size_t CanvasSize(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0)
     return 0;

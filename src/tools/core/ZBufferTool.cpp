@@ -18,25 +18,20 @@ TFileZRange MeasureZRange(const TKQ_File &file) {
     return range;
   const int64_t canvas = int64_t{file.Width} * file.Height;
   for (const TChannelFrame &frame : file.Frames) {
-    const int64_t left = int64_t{file.Width} / 2 + frame.X;
-    const int64_t top = int64_t{file.Height} / 2 + frame.Y;
-    const int64_t x0 = std::max<int64_t>(0, left);
-    const int64_t x1 = std::min<int64_t>(file.Width, left + frame.FrameWidth);
-    const int64_t y0 = std::max<int64_t>(0, top);
-    const int64_t y1 = std::min<int64_t>(file.Height, top + frame.FrameHeight);
-    const bool onCanvas = x0 < x1 && y0 < y1;
-    const bool depths = frame.ZValues.size() == frame.BoxSize();
-    if (!onCanvas || !depths || (x1 - x0) * (y1 - y0) < canvas)
+    if (frame.ZValues.size() != frame.BoxSize()) {
       range.FileMinZ = 0;
-    if (!onCanvas || !depths)
       continue;
-    for (int64_t y = y0; y < y1; ++y) {
-      const uint8_t *row =
-          frame.ZValues.data() + static_cast<size_t>((y - top) * frame.FrameWidth + (x0 - left));
-      const auto [lo, hi] = std::minmax_element(row, row + (x1 - x0));
+    }
+    int64_t covered = 0;
+    ForEachBoxRow(file.Width, file.Height, frame, [&](size_t, size_t from, size_t count) {
+      const uint8_t *row = frame.ZValues.data() + from;
+      const auto [lo, hi] = std::minmax_element(row, row + count);
       range.FileMinZ = std::min(range.FileMinZ, *lo);
       range.FileMaxZ = std::max(range.FileMaxZ, *hi);
-    }
+      covered += static_cast<int64_t>(count);
+    });
+    if (covered < canvas)
+      range.FileMinZ = 0;
   }
   return range;
 }
