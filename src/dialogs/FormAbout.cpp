@@ -55,7 +55,7 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent) {
   big.setBold(true);
   Label1->setFont(big);
   Label1->setGeometry(left, 12, width, 32);
-  VersionLabel = MakeChild<QLabel>(this, QStringLiteral("Version: "));
+  VersionLabel = MakeChild<QLabel>(this, QStringLiteral("Version: ") + QString::fromLatin1(Version));
   VersionLabel->setGeometry(left, 48, width, 18);
 
   CreditsLabel = MakeChild<QLabel>(this, QStringLiteral("Built with:"));
@@ -86,15 +86,9 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent) {
 
   OkButton = MakeChild<QPushButton>(this, QStringLiteral("Ok"));
   OkButton->resize(75, 25);
-  OkButton->move(0, kClientHeight - 8 - OkButton->height());
+  OkButton->move(kClientWidth / 2 - OkButton->width() / 2, kClientHeight - 8 - OkButton->height());
   OkButton->setDefault(true);
   connect(OkButton, &QPushButton::clicked, this, &TFrmAbout::OkButtonClick);
-  FormCreate();
-}
-
-void TFrmAbout::FormCreate() {
-  VersionLabel->setText(QStringLiteral("Version: ") + QString::fromLatin1(Version));
-  OkButton->move(width() / 2 - OkButton->width() / 2, OkButton->y());
 }
 
 void TFrmAbout::Label5Click(const QLabel *label) {

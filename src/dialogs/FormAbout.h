@@ -19,7 +19,7 @@ class TImageView;
 class TFrmAbout : public QDialog {
   Q_OBJECT
 public:
-  static constexpr const char *Version = "1.0.2.0";
+  static constexpr const char *Version = KQ_VERSION;
 
   explicit TFrmAbout(QWidget *parent = nullptr);
 
@@ -37,7 +37,6 @@ public:
   // Opens an address in the browser (tests look instead).
   std::function<void(const QUrl &)> OpenUrl;
 
-  void FormCreate();
   // Opens the address the clicked link label holds.
   void Label5Click(const QLabel *label);
   void OkButtonClick();

@@ -63,8 +63,10 @@ class TVerticalToolBar;
 class TFrmMain : public QMainWindow {
   Q_OBJECT
 public:
-  static constexpr const char *ProgramTitle = " KQ Workshop v1.0.2.0";
-  static constexpr const char *ApplicationTitleText = "KQ Workshop v1.0.2.0";
+  static constexpr const char *ProgramTitle = " KQ Workshop v" KQ_VERSION;
+  static constexpr const char *ApplicationTitleText = "KQ Workshop v" KQ_VERSION;
+  // The file name of a sprite never saved (New, Import From PNGs).
+  static constexpr const char *UntitledName = "Untitled";
 
   explicit TFrmMain(QWidget *parent = nullptr);
   ~TFrmMain() override;
