@@ -151,6 +151,8 @@ public:
   // ---- Document (FormMainDocument.cpp) ---------------------------------------------
   void CloseDocument();
   void ShowDocument();
+  // Shows doc as a new sprite: untitled, modified, and saved only through Save As.
+  void ShowUntitled(std::unique_ptr<TKQF> doc);
   void EnableDocumentControls();
   void UpdateCaption();
   void DrawLockTimerTimer();

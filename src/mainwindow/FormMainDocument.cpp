@@ -115,7 +115,6 @@ void TFrmMain::SetModified() {
 
 namespace {
 
-constexpr const char *kUntitled = "Untitled";
 constexpr int kMaxRecentFiles = 10;
 // A new sprite's planes are allocated at once; this keeps a typo in the New dialog
 // (9999 x 9999 x 9999) from exhausting the machine's memory.
@@ -163,7 +162,7 @@ bool TFrmMain::CheckFileSave() {
   case TUserPrompts::TButton::Cancel:
     return true;
   case TUserPrompts::TButton::Yes:
-    if (Ed.FileName() != kUntitled)
+    if (Ed.FileName() != UntitledName)
       SaveFile(Ed.FileName());
     else
       SaveAsButtonClick();
@@ -193,8 +192,6 @@ void TFrmMain::New1Click() {
   if (bytes > kMaxNewSpriteBytes)
     throw Error("A sprite of " + std::to_string(width) + " x " + std::to_string(height) + " pixels and " +
                 std::to_string(frames) + " frames needs more memory than the editor allows.");
-  SaveButton->setEnabled(false);
-  Save1->setEnabled(false);
   CloseDocument();
   auto doc = std::make_unique<TKQF>(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
   doc->AddFrames(frames);
@@ -203,9 +200,15 @@ void TFrmMain::New1Click() {
     for (int l = 1; l <= frame.LayerCount(); ++l)
       doc->EnsureLayerPlanes(frame.Layers[static_cast<size_t>(l)]);
   }
-  doc->FileName = kUntitled;
+  ShowUntitled(std::move(doc));
+}
+
+void TFrmMain::ShowUntitled(std::unique_ptr<TKQF> doc) {
+  doc->FileName = UntitledName;
   Ed.Document = std::move(doc);
   ShowDocument();
+  SaveButton->setEnabled(false);
+  Save1->setEnabled(false);
   Ed.Modified = true;
   UpdateCaption();
 }
@@ -234,7 +237,7 @@ void TFrmMain::ReOpenClick(int index) {
 
 void TFrmMain::SaveButtonClick() {
   // Save is offered only for a document with a name of its own.
-  if (!Ed.Document || Ed.FileName() == kUntitled)
+  if (!Ed.Document || Ed.FileName() == UntitledName)
     return;
   SaveFile(Ed.FileName());
 }
@@ -262,15 +265,15 @@ void TFrmMain::SaveAsButtonClick() {
   if (!Ed.Document)
     return;
   // The chooser starts on the document's name without directory and extension.
-  SaveDialogFileName = Ed.FileName() == kUntitled
-                           ? QString::fromLatin1(kUntitled)
+  SaveDialogFileName = Ed.FileName() == UntitledName
+                           ? QString::fromLatin1(UntitledName)
                            : FromPath(ToPath(QString::fromStdString(Ed.FileName())).stem());
-  if (Ed.FileName() != kUntitled && SaveDialogInitialDir.isEmpty())
+  if (Ed.FileName() != UntitledName && SaveDialogInitialDir.isEmpty())
     SaveDialogInitialDir = FromPath(ToPath(QString::fromStdString(Ed.FileName())).parent_path());
   if (!RunSaveAsDialog())
     return;
   SaveFile(ToPath(SaveDialogFileName));
-  const bool named = Ed.FileName() != kUntitled;
+  const bool named = Ed.FileName() != UntitledName;
   SaveButton->setEnabled(named);
   Save1->setEnabled(named);
 }
@@ -334,7 +337,7 @@ void TFrmMain::FormCloseQuery(bool &canClose) {
 void TFrmMain::AddRecentFile() {
   const QString name = QString::fromStdString(Ed.FileName());
   // A document that was never saved has no file to reopen.
-  if (!Ed.Document || name.isEmpty() || name == QLatin1String(kUntitled))
+  if (!Ed.Document || name.isEmpty() || name == QLatin1String(UntitledName))
     return;
   for (qsizetype i = RecentFiles.size() - 1; i >= 0; --i)
     if (RecentFiles[i].compare(name, Qt::CaseInsensitive) == 0)

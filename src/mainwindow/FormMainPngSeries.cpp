@@ -8,9 +8,6 @@
 #include "mainwindow/PathText.h"
 #include "mainwindow/UserPrompts.h"
 
-#include <QAction>
-#include <QToolButton>
-
 #include <new>
 
 namespace kq {
@@ -19,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char *kUntitled = "Untitled";
 // Both choosers offer only the first file of a series.
 constexpr const char *kSeriesFilter = "Portable Network Graphics (*0000.png)";
 constexpr const char *kFirstOfSeries = "0000.png";
@@ -42,7 +38,7 @@ void TFrmMain::AsPNG1Click() {
     return;
   // tank.kqf offers tank0000.png beside it.
   fs::path offered = ChangeExtension(ToPath(QString::fromStdString(Ed.FileName())), kFirstOfSeries);
-  if (Ed.FileName() == kUntitled && !PngDialogDir.isEmpty())
+  if (Ed.FileName() == UntitledName && !PngDialogDir.isEmpty())
     offered = ToPath(PngDialogDir) / offered.filename();
   QString chosen = Prompts().ChooseSavePicture(this, QStringLiteral("Export As PNGs"), FromPath(offered),
                                                QString::fromLatin1(kSeriesFilter));
@@ -66,7 +62,7 @@ void TFrmMain::FromPNGs1Click() {
   if (CheckFileSave())
     return;
   QString start = PngDialogDir;
-  if (start.isEmpty() && Ed.Document && Ed.FileName() != kUntitled)
+  if (start.isEmpty() && Ed.Document && Ed.FileName() != UntitledName)
     start = FromPath(ToPath(QString::fromStdString(Ed.FileName())).parent_path());
   const QString chosen = Prompts().ChooseOpenPicture(this, QStringLiteral("Import From PNGs"), start,
                                                      QString::fromLatin1(kSeriesFilter));
@@ -88,14 +84,7 @@ void TFrmMain::FromPNGs1Click() {
     }
   }
   CloseDocument();
-  doc->FileName = kUntitled;
-  Ed.Document = std::move(doc);
-  ShowDocument();
-  // An untitled sprite, as after New: modified, and saved only through Save As.
-  SaveButton->setEnabled(false);
-  Save1->setEnabled(false);
-  Ed.Modified = true;
-  UpdateCaption();
+  ShowUntitled(std::move(doc));
 }
 
 } // namespace kq
