@@ -53,7 +53,6 @@ public:
   // Writes the changed copy over the file and closes; a failed write is reported.
   void Button1Click();
 
-  const std::filesystem::path &FileName() const { return fileName_; }
   // The copies while the dialog holds a file (null once it closed).
   const TKQ_File *Source() const { return source_.get(); }
   const TKQ_File *Modified() const { return modified_.get(); }
@@ -70,7 +69,6 @@ protected:
   // One frame of one copy as the picture shows it, at the given size.
   virtual Image RenderFrame(const TKQ_File &file, int index, int width, int height) const = 0;
 
-  TKQ_File *MutableSource() { return source_.get(); }
   TKQ_File *MutableModified() { return modified_.get(); }
   QLineEdit *Edit1 = nullptr;
   QLineEdit *Edit2 = nullptr;

@@ -3,6 +3,7 @@
 #include "tools/core/ToolPreview.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace kq {
 
@@ -19,9 +20,13 @@ TFrmZBufferChange::TFrmZBufferChange(QWidget *parent)
 void TFrmZBufferChange::OpenZFile(const std::filesystem::path &fileName) {
   LoadCopies(fileName);
   range_ = MeasureZRange(*Source());
-  // Each box change applies the range, the minimum first.
-  MinZ->setText(QString::number(range_.FileMinZ));
-  MaxZ->setText(QString::number(range_.FileMaxZ));
+  {
+    // The range is applied once, after both boxes hold it.
+    const QSignalBlocker minBlocker(MinZ);
+    const QSignalBlocker maxBlocker(MaxZ);
+    MinZ->setText(QString::number(range_.FileMinZ));
+    MaxZ->setText(QString::number(range_.FileMaxZ));
+  }
   ApplyZRange();
 }
 

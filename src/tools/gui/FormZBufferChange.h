@@ -15,13 +15,11 @@ public:
   QLineEdit *MinZ = nullptr;
   QLineEdit *MaxZ = nullptr;
 
-  // Loads the file twice, measures its depth range and puts it into the boxes (each
-  // change applies it). Throws kq::Error.
+  // Loads the file twice, measures its depth range, puts it into the boxes and applies
+  // it (as each later change of a box does). Throws kq::Error.
   void OpenZFile(const std::filesystem::path &fileName);
   // The changed copy from the unchanged one and the two boxes.
   void ApplyZRange();
-
-  TFileZRange FileRange() const { return range_; }
 
 protected:
   Image RenderFrame(const TKQ_File &file, int index, int width, int height) const override;
