@@ -46,15 +46,18 @@ void TFrmMain::SHPImport1Click() {
   if (target.isEmpty())
     return;
   TFrmSHPImport &dialog = *Forms->SHPImport;
-  // The dialog borrows this window's prompts for the command's length only.
+  // The dialog borrows this window's prompts for the command's length only, and its
+  // import is freed when the command ends, however it ends.
   struct TLendPrompts {
     TFrmSHPImport &Dialog;
-    ~TLendPrompts() { Dialog.SetPrompts(nullptr); }
+    ~TLendPrompts() {
+      Dialog.Release();
+      Dialog.SetPrompts(nullptr);
+    }
   } lend{dialog};
   dialog.SetPrompts(&Prompts());
   dialog.PrepareImport(ToPath(shpFile), ToPath(target)); // an error ends the command with its message
   Prompts().RunDialog(dialog);
-  dialog.Release();
 }
 
 void TFrmMain::About1Click() {

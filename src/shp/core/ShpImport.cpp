@@ -235,20 +235,21 @@ void TSHPImport::ReadListBesideShp() {
   if (!FileExists(ImportFileName()))
     return;
   // A list that cannot be used does not stop the import: it starts without one.
-  std::vector<std::string> lines;
   try {
-    lines = ReadImportFile(ImportFileName());
+    Lines = ReadCheckedList(ImportFileName());
   } catch (const Error &e) {
     ImportFileProblem = e.what();
-    return;
   }
+}
+
+std::vector<std::string> TSHPImport::ReadCheckedList(const fs::path &f) const {
+  std::vector<std::string> lines = ReadImportFile(f);
   try {
     CheckDestinations(ParseMappings(lines), ImportSprite->FrameCount(), "sprite");
   } catch (const Error &e) {
-    ImportFileProblem = Error(ImportFileName(), e.what()).what();
-    return;
+    throw Error(f, e.what());
   }
-  Lines = std::move(lines);
+  return lines;
 }
 
 void TSHPImport::Measure() {
@@ -439,7 +440,7 @@ void TSHPImport::ApplyShadowMappings(TKQF &sprite) {
 bool TSHPImport::ClickShpStrip(int x, bool leftButton) {
   if (!ImportSHP || x < 0)
     return false;
-  const int cell = x / (ImportSHP->Width + 4);
+  const int cell = x / (ImportSHP->Width + StripCellMargin);
   if (cell >= ImportSHP->FrameCount())
     return false;
   if (leftButton)
@@ -452,7 +453,7 @@ bool TSHPImport::ClickShpStrip(int x, bool leftButton) {
 bool TSHPImport::ClickSpriteStrip(int x, bool leftButton) {
   if (!ImportSprite || x < 0)
     return false;
-  const int cell = x / (ImportSprite->Width + 4);
+  const int cell = x / (ImportSprite->Width + StripCellMargin);
   if (cell >= ImportSprite->FrameCount())
     return false;
   if (leftButton)
@@ -483,9 +484,7 @@ void TSHPImport::DeleteMapping(int index) {
 void TSHPImport::LoadMappings(const fs::path &fileName) {
   if (!ImportSprite)
     throw Error("no import has been prepared");
-  std::vector<std::string> lines = ReadImportFile(fileName);
-  CheckDestinations(ParseMappings(lines), ImportSprite->FrameCount(), "sprite");
-  Lines = std::move(lines);
+  Lines = ReadCheckedList(fileName);
   CopyChannelFrames(0, ImportSprite->FrameCount(), 0);
   ApplyMappings();
 }

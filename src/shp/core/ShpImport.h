@@ -51,6 +51,9 @@ public:
 
   // Frame planes of all sprite frames together may not need more than this.
   static constexpr uint64_t MaxSpriteBytes = uint64_t{2} << 30;
+  // The two frame strips give each frame a cell this many columns wider than its
+  // picture; clicks are mapped to frames with it.
+  static constexpr int StripCellMargin = 4;
 
   // Where ChoosePalette looks; empty means the program's palette folder. Also used
   // for the isometric palette of the SHP.
@@ -142,6 +145,9 @@ private:
   void CheckDestinations(const std::vector<TSHPMapping> &mappings, int spriteFrames, const char *what) const;
   std::vector<TSHPMapping> ParsedLines() const;
   void ReadListBesideShp();
+  // A .import file's lines once every mapping in it is known to fit the sprite; a
+  // mapping that does not is an error naming the file. Throws kq::Error.
+  std::vector<std::string> ReadCheckedList(const std::filesystem::path &f) const;
   std::unique_ptr<TKQF> NewSprite(const TKQ_File &channel) const;
   std::vector<uint8_t> SynthesiseZBuffer(const std::vector<uint8_t> &opacity, int width, int height) const;
   void Measure();

@@ -247,15 +247,7 @@ QImage TFrmSHPImport::SpritePicture(int frame) {
 }
 
 void TFrmSHPImport::DrawShpStrip() {
-  if (!Import.ImportSHP) {
-    Image1->Reset(0, 0, 0);
-    return;
-  }
   Image1->Reset(Import.ShpFrameCount(), Import.ImportSHP->Width, Import.ImportSHP->Height);
-}
-
-void TFrmSHPImport::DrawSpriteFrames(int count, int first) {
-  Image2->Invalidate(first, count);
 }
 
 void TFrmSHPImport::UpdateFrameLabels() {
@@ -286,7 +278,7 @@ void TFrmSHPImport::PngSpeedButton1Click() {
   RunAction([this] {
     Import.AddMapping();
     ListBox->addItem(QString::fromStdString(Import.Lines.back()));
-    DrawSpriteFrames(Import.DestCount, Import.DestStart);
+    Image2->Invalidate(Import.DestStart, Import.DestCount);
   });
 }
 
@@ -306,7 +298,7 @@ void TFrmSHPImport::DeleteButtonClick() {
     ListBox->clearSelection();
     ListBox->setCurrentRow(-1);
     DeleteButton->setEnabled(false);
-    DrawSpriteFrames(mapping.DestCount, mapping.DestStart);
+    Image2->Invalidate(mapping.DestStart, mapping.DestCount);
   });
 }
 
@@ -321,7 +313,7 @@ void TFrmSHPImport::PngSpeedButton2Click() {
       return;
     Import.LoadMappings(ToPath(chosen));
     RefillList();
-    DrawSpriteFrames(Import.SpriteFrameCount(), 0);
+    Image2->Invalidate(0, Import.SpriteFrameCount());
   });
 }
 

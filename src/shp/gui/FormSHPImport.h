@@ -69,8 +69,8 @@ public:
   // Frees the import once the dialog is done with it.
   void Release();
 
+  // The SHP strip afresh, no cell drawn yet (after a successful PrepareImport).
   void DrawShpStrip();
-  void DrawSpriteFrames(int count, int first);
   void UpdateFrameLabels();
 
   // Handlers; each reports its own errors in a message box.

@@ -88,7 +88,7 @@ void TFrameStrip::DropPicturesOutside(int first, int last) {
   }
 }
 
-void TFrameStrip::Draw(QPainter &painter, const QRect &rect) {
+void TFrameStrip::Draw(QPainter &painter, const QRect &rect, const QRect &keep) {
   const int h = pictureHeight_;
   const int stripHeight = StripHeight();
   const QRect pictureRows(rect.left(), 0, rect.width(), h);
@@ -125,7 +125,7 @@ void TFrameStrip::Draw(QPainter &painter, const QRect &rect) {
   const int first = cellAt(rect.left());
   const int last = cellAt(rect.right());
   if (cachedBytes_ > CacheBytes)
-    DropPicturesOutside(first, last);
+    DropPicturesOutside(cellAt(keep.left()), cellAt(keep.right()));
   for (int k = first; k <= last; ++k) {
     if (!separatorsInBandOnly_)
       painter.fillRect(QRect(static_cast<int>((k + 1) * cellWidth - 2), 0, 2, h) & rect,
@@ -142,14 +142,15 @@ QImage TFrameStrip::Render(const QRect &rect) {
     return image;
   QPainter painter(&image);
   painter.translate(-rect.topLeft());
-  Draw(painter, rect);
+  Draw(painter, rect, rect);
   painter.end();
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 void TFrameStrip::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
-  Draw(painter, event->rect());
+  // Qt often repaints part of what is on screen: the rest of it stays cached too.
+  Draw(painter, event->rect(), event->rect() | visibleRegion().boundingRect());
 }
 
 void TFrameStrip::mouseReleaseEvent(QMouseEvent *event) {

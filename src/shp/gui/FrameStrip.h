@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shp/core/ShpImport.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ namespace kq {
 class TFrameStrip : public QWidget {
   Q_OBJECT
 public:
-  static constexpr int CellMargin = 4;
+  static constexpr int CellMargin = TSHPImport::StripCellMargin;
   static constexpr int NumberBand = 20;
   static constexpr QRgb Silver = 0xFFC0C0C0;
   static constexpr QRgb Black = 0xFF000000;
@@ -42,8 +44,6 @@ public:
   void Invalidate(int first, int count);
 
   int FrameCount() const { return frameCount_; }
-  int PictureWidth() const { return pictureWidth_; }
-  int PictureHeight() const { return pictureHeight_; }
   int CellWidth() const { return pictureWidth_ + CellMargin; }
   // The whole strip's size (the widget is as large, within Qt's widget size limit).
   int64_t StripWidth() const { return int64_t{frameCount_} * CellWidth(); }
@@ -64,7 +64,9 @@ protected:
 
 private:
   enum class TPictureState : uint8_t { Missing, Made, Failed };
-  void Draw(QPainter &painter, const QRect &rect);
+  // Draws the strip's pixels over rect; past CacheBytes only the pictures of the
+  // cells under keep stay cached.
+  void Draw(QPainter &painter, const QRect &rect, const QRect &keep);
   const QImage &Picture(int frame);
   void DropPicturesOutside(int first, int last);
 
