@@ -57,12 +57,23 @@ void RequireExtension(const fs::path &file, std::initializer_list<const char *> 
   for (const char *e : exts)
     if (ext == e)
       return;
+  RejectExtension(file, what);
+}
+
+void RejectExtension(const fs::path &file, const std::string &what) {
+  const std::string ext = kq::LowerExtension(file);
   throw kq::Error(file,
                   "not " + what + (ext.empty() ? " (it has no extension)" : " (extension " + ext + ")"));
 }
 
+bool IsSpriteFileName(const fs::path &file) {
+  const std::string ext = kq::LowerExtension(file);
+  return ext == ".kqf" || ext == ".kqz" || ext == ".kqx" || ext == ".kqs";
+}
+
 void RequireSpriteFile(const fs::path &file) {
-  RequireExtension(file, {".kqf", ".kqz", ".kqx", ".kqs"}, "a sprite file (.kqf, .kqz, .kqx or .kqs)");
+  if (!IsSpriteFileName(file))
+    RejectExtension(file, "a sprite file (.kqf, .kqz, .kqx or .kqs)");
 }
 
 void RequireCompanionFile(const fs::path &file) {
@@ -72,11 +83,10 @@ void RequireCompanionFile(const fs::path &file) {
 CLI::Validator SpriteOutputFile() {
   return CLI::Validator(
       [](std::string &name) -> std::string {
-        const std::string ext = kq::LowerExtension(name);
-        if (ext == ".kqf" || ext == ".kqz" || ext == ".kqx" || ext == ".kqs")
+        if (IsSpriteFileName(name))
           return {};
         std::string message = name + " is not a sprite file name: it must end in .kqf, .kqz, .kqx or .kqs";
-        if (ext == ".png")
+        if (kq::LowerExtension(name) == ".png")
           message += " (to write PNG images, use export-png)";
         return message;
       },

@@ -63,6 +63,10 @@ private:
 // one of exts; what says which kind of file was expected.
 void RequireExtension(const fs::path &file, std::initializer_list<const char *> exts,
                       const std::string &what);
+// The kq::Error RequireExtension throws for a file of the wrong kind.
+[[noreturn]] void RejectExtension(const fs::path &file, const std::string &what);
+// True for the sprite files the editor opens: .kqf, .kqz, .kqx, .kqs (any case).
+bool IsSpriteFileName(const fs::path &file);
 // The sprite files the editor opens: .kqf, .kqz, .kqx, .kqs.
 void RequireSpriteFile(const fs::path &file);
 // The companion files the tools change: .kqz, .kqx, .kqs.

@@ -141,8 +141,8 @@ void RunInfo(const TInfoOptions &o) {
       PrintShpText(j);
     return;
   }
-  RequireExtension(o.File, {".kqf", ".kqz", ".kqx", ".kqs"},
-                   "a sprite, companion or SHP file (.kqf, .kqz, .kqx, .kqs or .shp)");
+  if (!IsSpriteFileName(o.File))
+    RejectExtension(o.File, "a sprite, companion or SHP file (.kqf, .kqz, .kqx, .kqs or .shp)");
   const json j = ext == ".kqf" ? DescribeKqf(o.File) : DescribeCompanion(o.File);
   if (o.Json)
     std::cout << j.dump() << "\n";

@@ -23,8 +23,7 @@ struct TThumbnailOptions {
 // Sprite files by their extension; anything else is read as an SHP file, whose games
 // use an extension per theater (.shp, .tem, .sno, ...).
 kq::Image FirstFrame(const TThumbnailOptions &o) {
-  const std::string ext = kq::LowerExtension(o.In);
-  if (ext == ".kqf" || ext == ".kqz" || ext == ".kqx" || ext == ".kqs")
+  if (IsSpriteFileName(o.In))
     return kq::FirstFrameImage(o.In);
   auto shp = LoadShp(o.In, o.PaletteDir);
   if (shp->FrameCount() == 0 || shp->Width <= 0 || shp->Height <= 0)
