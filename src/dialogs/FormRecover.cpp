@@ -1,5 +1,6 @@
 #include "dialogs/FormRecover.h"
 
+#include "document/KQF.h"
 #include "editor/core/CheckerUnit.h"
 #include "mainwindow/ImageView.h"
 #include "mainwindow/PathText.h"
@@ -80,7 +81,7 @@ TFrmRecover::TFrmRecover(QWidget *parent) : QDialog(parent) {
 
 QString TFrmRecover::RowText(const TRecoveryCandidate &copy) {
   const std::filesystem::path file(copy.Info.FileName);
-  const bool untitled = copy.Info.FileName == "Untitled";
+  const bool untitled = copy.Info.FileName == UntitledFileName;
   const QString where = untitled ? QStringLiteral("never saved")
                                  : FromPath(file.parent_path().empty() ? file : file.parent_path());
   const QString when =

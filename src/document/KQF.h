@@ -48,6 +48,9 @@ struct TKQFFrame {
   void SetExtraPoints(const std::vector<TExtraDataPoint> &points);
 };
 
+// The file name of a sprite never saved.
+inline constexpr const char *UntitledFileName = "Untitled";
+
 class TKQF {
 public:
   static constexpr int MaxLayers = 255;
@@ -59,7 +62,7 @@ public:
   // CreateFromFile: size and frames come from the .kqf file.
   static std::unique_ptr<TKQF> CreateFromFile(const std::filesystem::path &fileName, bool previewOnly);
 
-  std::string FileName = "Untitled";
+  std::string FileName = UntitledFileName;
   uint16_t Width = 0;
   uint16_t Height = 0;
   bool PreviewOnly = false;

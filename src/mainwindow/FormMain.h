@@ -66,7 +66,7 @@ public:
   static constexpr const char *ProgramTitle = " KQ Workshop v" KQ_VERSION;
   static constexpr const char *ApplicationTitleText = "KQ Workshop v" KQ_VERSION;
   // The file name of a sprite never saved (New, Import From PNGs).
-  static constexpr const char *UntitledName = "Untitled";
+  static constexpr const char *UntitledName = UntitledFileName;
 
   explicit TFrmMain(QWidget *parent = nullptr);
   ~TFrmMain() override;

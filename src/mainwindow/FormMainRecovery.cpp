@@ -255,7 +255,7 @@ void TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
   doc->FileName = copy.Info.FileName;
   Ed.Document = std::move(doc);
   ShowDocument();
-  const bool named = Ed.FileName() != "Untitled";
+  const bool named = Ed.FileName() != UntitledName;
   SaveButton->setEnabled(named);
   Save1->setEnabled(named);
   FrameBar->setValue(std::clamp(copy.Info.CurrentFrame, 0, Ed.Document->FrameCount() - 1));

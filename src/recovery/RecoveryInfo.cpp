@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "document/KQF.h"
 
 #include <charconv>
 #include <filesystem>
@@ -52,8 +53,8 @@ template <class T> bool ParseNumber(std::string_view text, T &value) {
 
 TRecoveryInfo TRecoveryInfo::For(const std::string &fileName, int currentFrame, int64_t time) {
   TRecoveryInfo info;
-  info.FileName = fileName.empty() ? std::string("Untitled") : fileName;
-  if (info.FileName != "Untitled") {
+  info.FileName = fileName.empty() ? std::string(UntitledFileName) : fileName;
+  if (info.FileName != UntitledFileName) {
     info.Format = LowerExtension(std::filesystem::path(info.FileName));
     if (!info.Format.empty() && info.Format.front() == '.')
       info.Format.erase(0, 1);
@@ -108,7 +109,7 @@ TRecoveryInfo TRecoveryInfo::Parse(std::string_view text, const std::string &wha
   if (first)
     throw Error(what, "is empty");
   if (info.FileName.empty())
-    info.FileName = "Untitled";
+    info.FileName = UntitledFileName;
   return info;
 }
 
