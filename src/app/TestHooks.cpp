@@ -4,8 +4,8 @@
 #include "dialogs/FormRecover.h"
 #include "document/KQF.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/PathText.h"
-#include "mainwindow/UserPrompts.h"
+#include "widgets/PathText.h"
+#include "widgets/UserPrompts.h"
 
 #include <QListWidget>
 #include <QPushButton>

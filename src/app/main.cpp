@@ -1,7 +1,7 @@
 #include "mainwindow/AppForms.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/PathText.h"
 #include "mainwindow/StartupOptions.h"
+#include "widgets/PathText.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

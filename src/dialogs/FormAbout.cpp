@@ -1,8 +1,8 @@
 #include "dialogs/FormAbout.h"
 
-#include "mainwindow/Icons.h"
-#include "mainwindow/ImageView.h"
-#include "mainwindow/QtChild.h"
+#include "widgets/Icons.h"
+#include "widgets/ImageView.h"
+#include "widgets/QtChild.h"
 
 #include <QDesktopServices>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "dialogs/FormNew.h"
 
-#include "mainwindow/QtChild.h"
+#include "widgets/QtChild.h"
 
 #include <QFormLayout>
 #include <QFrame>

@@ -7,9 +7,9 @@
 #include "document/KQF.h"
 #include "document/KQLoader.h"
 #include "editor/core/CheckerUnit.h"
-#include "mainwindow/ImageView.h"
-#include "mainwindow/PathText.h"
-#include "mainwindow/QtChild.h"
+#include "widgets/ImageView.h"
+#include "widgets/PathText.h"
+#include "widgets/QtChild.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "document/CompanionSave.h"
 #include "document/KQF.h"
 #include "editor/core/CheckerUnit.h"
-#include "mainwindow/ImageView.h"
-#include "mainwindow/PathText.h"
-#include "mainwindow/QtChild.h"
 #include "tools/core/ToolPreview.h"
+#include "widgets/ImageView.h"
+#include "widgets/PathText.h"
+#include "widgets/QtChild.h"
 
 #include <QCheckBox>
 #include <QFont>

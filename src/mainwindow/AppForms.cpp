@@ -5,10 +5,10 @@
 #include "dialogs/FormOpen.h"
 #include "dialogs/FormSaveOptions.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/UserPrompts.h"
 #include "shp/gui/FormSHPImport.h"
 #include "tools/gui/FormChangeOffset.h"
 #include "tools/gui/FormZBufferChange.h"
+#include "widgets/UserPrompts.h"
 
 namespace kq {
 

@@ -3,8 +3,8 @@
 #include "colour/Palette16.h"
 #include "editor/core/Backgrounds.h"
 #include "editor/core/EdUnit.h"
-#include "mainwindow/CompanionOpenDialog.h"
 #include "recovery/RecoverySession.h"
+#include "widgets/CompanionOpenDialog.h"
 
 #include <QMainWindow>
 #include <QString>

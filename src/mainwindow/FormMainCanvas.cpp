@@ -4,7 +4,7 @@
 #include "editor/core/CheckerUnit.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/ImageView.h"
+#include "widgets/ImageView.h"
 
 #include <QAction>
 #include <QMenu>

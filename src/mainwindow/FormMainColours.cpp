@@ -4,7 +4,7 @@
 #include "colour/ViewColours.h"
 #include "editor/gui/EdLayers.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/ImageView.h"
+#include "widgets/ImageView.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,10 +2,10 @@
 #include "dialogs/FormAbout.h"
 #include "mainwindow/AppForms.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/UserPrompts.h"
 #include "shp/gui/FormSHPImport.h"
 #include "tools/gui/FormChangeOffset.h"
 #include "tools/gui/FormZBufferChange.h"
+#include "widgets/UserPrompts.h"
 
 namespace kq {
 

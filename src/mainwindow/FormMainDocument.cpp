@@ -11,8 +11,8 @@
 #include "mainwindow/AppForms.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/PathText.h"
-#include "mainwindow/UserPrompts.h"
+#include "widgets/PathText.h"
+#include "widgets/UserPrompts.h"
 
 #include <QAction>
 #include <QCheckBox>

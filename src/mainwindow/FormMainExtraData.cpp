@@ -4,9 +4,9 @@
 #include "document/KQ_File.h"
 #include "editor/core/ExtraDataPoints.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/PathText.h"
-#include "mainwindow/UserPrompts.h"
 #include "tools/core/ExtraDataCopy.h"
+#include "widgets/PathText.h"
+#include "widgets/UserPrompts.h"
 
 #include <QFrame>
 #include <QLineEdit>

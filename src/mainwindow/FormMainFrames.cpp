@@ -1,7 +1,7 @@
 // Choosing the current frame, the frame switch, and the preview.
 #include "editor/gui/EdLayers.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/ImageView.h"
+#include "widgets/ImageView.h"
 
 #include <QAction>
 #include <QLabel>

@@ -3,12 +3,12 @@
 // fills them.
 #include "editor/gui/EdLayers.h"
 #include "mainwindow/CanvasWidget.h"
-#include "mainwindow/DigitKeyFilter.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/Icons.h"
-#include "mainwindow/ImageView.h"
-#include "mainwindow/QtChild.h"
 #include "mainwindow/VertToolbar.h"
+#include "widgets/DigitKeyFilter.h"
+#include "widgets/Icons.h"
+#include "widgets/ImageView.h"
+#include "widgets/QtChild.h"
 
 #include <QAction>
 #include <QButtonGroup>

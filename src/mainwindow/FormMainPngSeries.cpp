@@ -5,8 +5,8 @@
 #include "document/KQF.h"
 #include "document/PngSeries.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/PathText.h"
-#include "mainwindow/UserPrompts.h"
+#include "widgets/PathText.h"
+#include "widgets/UserPrompts.h"
 
 #include <new>
 

@@ -5,11 +5,11 @@
 #include "dialogs/FormRecover.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/PathText.h"
-#include "mainwindow/QtChild.h"
 #include "mainwindow/StartupOptions.h"
-#include "mainwindow/UserPrompts.h"
 #include "recovery/RecoveryStore.h"
+#include "widgets/PathText.h"
+#include "widgets/QtChild.h"
+#include "widgets/UserPrompts.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "document/PngIO.h"
 #include "editor/core/Selection.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/ImageView.h"
+#include "widgets/ImageView.h"
 
 #include <QAction>
 #include <QApplication>

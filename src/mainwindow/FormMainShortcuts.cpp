@@ -2,7 +2,7 @@
 // commands and undo, the tool keys, zoom, frames and the colour swap. A key acts
 // exactly as its menu item or button does, and not while that one is disabled.
 #include "mainwindow/FormMain.h"
-#include "mainwindow/QtChild.h"
+#include "widgets/QtChild.h"
 
 #include <QAction>
 #include <QFrame>

@@ -4,9 +4,9 @@
 #include "editor/gui/EdLayers.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/Icons.h"
-#include "mainwindow/ImageView.h"
-#include "mainwindow/UserPrompts.h"
+#include "widgets/Icons.h"
+#include "widgets/ImageView.h"
+#include "widgets/UserPrompts.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "mainwindow/StartupOptions.h"
 
 #include "base/AppPaths.h"
-#include "mainwindow/PathText.h"
+#include "widgets/PathText.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

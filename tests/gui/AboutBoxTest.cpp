@@ -1,6 +1,6 @@
 // The about box: its texts, the links to the libraries' home pages and Ok.
 #include "dialogs/FormAbout.h"
-#include "mainwindow/ImageView.h"
+#include "widgets/ImageView.h"
 
 #include <QLabel>
 #include <QPushButton>

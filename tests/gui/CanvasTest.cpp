@@ -2,7 +2,7 @@
 #include "editor/gui/EdLayers.h"
 #include "gui/GuiTestSupport.h"
 #include "mainwindow/CanvasWidget.h"
-#include "mainwindow/ImageView.h"
+#include "widgets/ImageView.h"
 
 #include <QApplication>
 #include <QFrame>

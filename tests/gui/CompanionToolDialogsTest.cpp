@@ -4,11 +4,11 @@
 #include "base/FileIO.h"
 #include "colour/Palette16.h"
 #include "gui/DocumentTestSupport.h"
-#include "mainwindow/ImageView.h"
 #include "support/CompanionFixtures.h"
 #include "tools/core/ToolPreview.h"
 #include "tools/gui/FormChangeOffset.h"
 #include "tools/gui/FormZBufferChange.h"
+#include "widgets/ImageView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,10 +8,10 @@
 #include "dialogs/FormSaveOptions.h"
 #include "document/KQF.h"
 #include "document/SaveByExtension.h"
-#include "mainwindow/ImageView.h"
 #include "support/TestSupport.h"
 #include "tools/gui/FormChangeOffset.h"
 #include "tools/gui/FormZBufferChange.h"
+#include "widgets/ImageView.h"
 
 #include <QApplication>
 #include <QDir>

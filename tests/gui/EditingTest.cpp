@@ -7,7 +7,7 @@
 #include "gui/DocumentTestSupport.h"
 #include "gui/GuiTestSupport.h"
 #include "mainwindow/CanvasWidget.h"
-#include "mainwindow/ImageView.h"
+#include "widgets/ImageView.h"
 
 #include <QAction>
 #include <QApplication>

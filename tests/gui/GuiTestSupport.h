@@ -2,7 +2,7 @@
 
 #include "document/KQF.h"
 #include "mainwindow/FormMain.h"
-#include "mainwindow/UserPrompts.h"
+#include "widgets/UserPrompts.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "editor/gui/EdLayers.h"
 #include "gui/GuiTestSupport.h"
-#include "mainwindow/ImageView.h"
+#include "widgets/ImageView.h"
 
 #include <QFrame>
 #include <QLabel>

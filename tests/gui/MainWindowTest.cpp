@@ -6,11 +6,11 @@
 #include "gui/GuiTestSupport.h"
 #include "mainwindow/AppForms.h"
 #include "mainwindow/CanvasWidget.h"
-#include "mainwindow/ImageView.h"
 #include "shp/gui/FormSHPImport.h"
 #include "support/TestSupport.h"
 #include "tools/gui/FormChangeOffset.h"
 #include "tools/gui/FormZBufferChange.h"
+#include "widgets/ImageView.h"
 
 #include <QAction>
 #include <QFrame>

@@ -3,8 +3,8 @@
 #include "dialogs/FormOpen.h"
 #include "document/KQF.h"
 #include "gui/GuiTestSupport.h"
-#include "mainwindow/ImageView.h"
 #include "support/TestSupport.h"
+#include "widgets/ImageView.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "app/TestHooks.h"
 #include "document/KQF.h"
 #include "gui/GuiTestSupport.h"
-#include "mainwindow/PathText.h"
 #include "recovery/RecoveryFiles.h"
 #include "recovery/RecoveryStore.h"
 #include "support/TestSupport.h"
+#include "widgets/PathText.h"
 
 #include <QDir>
 #include <QProcess>

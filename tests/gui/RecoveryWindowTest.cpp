@@ -4,10 +4,10 @@
 #include "document/KQLoader.h"
 #include "gui/DocumentTestSupport.h"
 #include "mainwindow/CanvasWidget.h"
-#include "mainwindow/PathText.h"
 #include "mainwindow/StartupOptions.h"
 #include "recovery/RecoveryFiles.h"
 #include "recovery/RecoveryStore.h"
+#include "widgets/PathText.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -5,8 +5,8 @@
 #include "document/CompanionSave.h"
 #include "document/KQF.h"
 #include "gui/GuiTestSupport.h"
-#include "mainwindow/ImageView.h"
 #include "support/TestSupport.h"
+#include "widgets/ImageView.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -6,8 +6,8 @@
 #include "editor/gui/EdLayers.h"
 #include "gui/GuiTestSupport.h"
 #include "mainwindow/CanvasWidget.h"
-#include "mainwindow/ImageView.h"
 #include "support/TestSupport.h"
+#include "widgets/ImageView.h"
 
 #include <QAction>
 #include <QApplication>

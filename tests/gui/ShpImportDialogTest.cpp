@@ -6,11 +6,11 @@
 #include "document/CompanionSave.h"
 #include "document/KQF.h"
 #include "gui/DocumentTestSupport.h"
-#include "mainwindow/PathText.h"
 #include "shp/ShpImportFixtures.h"
 #include "shp/core/ShpFrameImage.h"
 #include "shp/gui/FormSHPImport.h"
 #include "shp/gui/FrameStrip.h"
+#include "widgets/PathText.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "editor/gui/EdLayers.h"
 
-#include "mainwindow/QtChild.h"
+#include "widgets/QtChild.h"
 
 #include <QFrame>
 #include <QMouseEvent>

@@ -1,13 +1,13 @@
 #include "shp/gui/FormSHPImport.h"
 
 #include "document/Image.h"
-#include "mainwindow/Icons.h"
-#include "mainwindow/ImageView.h"
-#include "mainwindow/PathText.h"
-#include "mainwindow/QtChild.h"
-#include "mainwindow/UserPrompts.h"
 #include "shp/core/ShpFrameImage.h"
 #include "shp/gui/FrameStrip.h"
+#include "widgets/Icons.h"
+#include "widgets/ImageView.h"
+#include "widgets/PathText.h"
+#include "widgets/QtChild.h"
+#include "widgets/UserPrompts.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "tools/gui/CompanionToolForm.h"
 
 #include "editor/core/CheckerUnit.h"
-#include "mainwindow/DigitKeyFilter.h"
-#include "mainwindow/ImageView.h"
-#include "mainwindow/QtChild.h"
 #include "tools/core/ToolPreview.h"
+#include "widgets/DigitKeyFilter.h"
+#include "widgets/ImageView.h"
+#include "widgets/QtChild.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

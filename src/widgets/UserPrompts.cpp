@@ -1,8 +1,8 @@
-#include "mainwindow/UserPrompts.h"
+#include "widgets/UserPrompts.h"
 
 #include "editor/core/CheckerUnit.h"
-#include "mainwindow/ImageView.h"
-#include "mainwindow/QtChild.h"
+#include "widgets/ImageView.h"
+#include "widgets/QtChild.h"
 
 #include <QDialog>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "mainwindow/ImageView.h"
+#include "widgets/ImageView.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/PathText.h"
-#include "mainwindow/UserPrompts.h"
+#include "widgets/PathText.h"
+#include "widgets/UserPrompts.h"
 
 #include <QString>
 

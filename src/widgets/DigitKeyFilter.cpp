@@ -1,6 +1,6 @@
-#include "mainwindow/DigitKeyFilter.h"
+#include "widgets/DigitKeyFilter.h"
 
-#include "mainwindow/QtChild.h"
+#include "widgets/QtChild.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
