@@ -1,6 +1,7 @@
 #include "editor/core/DrawingTools.h"
 #include "colour/ViewColours.h"
 #include "editor/EditorFixture.h"
+#include "editor/core/EditUndo.h"
 #include "editor/core/ShapeTools.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,7 @@ TEST(DrawingTools, TheCanvasShowsOnlyStoredColours) {
   EXPECT_EQ(e.ed.Frame->ZBuffer[e.At(2, 2)], 201);
   EXPECT_EQ(Shown(e, TEditorStuff::ZBufferPicture, 2, 2), MakeARGB(255, 200, 200, 200));
   e.Layer(1).Alpha[e.At(3, 3)] = 0;
+  e.ed.Frame->Dirty = true;
   e.ShowFrame(0);
   e.SetEditType(1);
   e.ed.Tool = EraserTool;
@@ -240,15 +242,19 @@ TEST(DrawingTools, PixelEditsLinesAndRectanglesAllocateNothing) {
       ApplyTool(e.ed, 5, 5, 0);
       EXPECT_EQ(gAllocations.load(), before) << int{tool} << " in edit type " << type;
     }
-    const long before = gAllocations.load();
+    long before = gAllocations.load();
     DrawLine(e.ed, -5, 3, 70, 50, {});
     DrawRectangle(e.ed, 1, 1, 62, 62, {.Erase = true});
     DrawRectangle(e.ed, 1, 1, 62, 62, {.Slot = 0, .Filled = true});
+    EXPECT_EQ(gAllocations.load(), before) << "shapes in edit type " << type;
+    CommitUndo(e.ed); // the step's record is the one allocation of a use
     e.ed.Tool = LineTool;
     TShapeDrag drag;
+    before = gAllocations.load();
     BeginShapeDrag(e.ed, drag, 3, 3, 1);
     DragShapeTo(e.ed, drag, 60, 20, false, false);
     DragShapeTo(e.ed, drag, 20, 60, true, false);
-    EXPECT_EQ(gAllocations.load(), before) << "shapes in edit type " << type;
+    EXPECT_EQ(gAllocations.load(), before) << "a drag in edit type " << type;
+    CommitUndo(e.ed);
   }
 }

@@ -40,6 +40,7 @@ std::unique_ptr<ShownEditor> FromPicture(const std::vector<std::string> &rows) {
       e.Layer(1).Pixels[i] = c == ',' ? 7 : c == 'b' ? 0x2222 : c == '.' ? 0 : 0x1111;
       e.Layer(1).Alpha[i] = c == '.' || c == ',' ? 0 : c == 'h' ? 128 : 255;
     }
+  e.ed.Frame->Dirty = true;
   e.ShowFrame(0); // the pictures and the snapshot follow the letters
   return editor;
 }
@@ -317,6 +318,7 @@ TEST(ShapeTools, TheCanvasShowsExactlyWhatTheStoredPlanesRender) {
         a = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng() % 2 ? 255 : 90);
     e.Layer(3).Visible = false;
     e.Layer(2).Visible = true;
+    e.ed.Frame->Dirty = true;
     e.SelectLayer(2);
     e.ShowFrame(0);
     e.SetEditType(type);

@@ -189,7 +189,7 @@ TEST(CanvasTools, DrawingIsRefusedWithABusyCursorForASecondAfterOpening) {
 TEST(CanvasTools, ZoomGoesToThirtyTwoAndCtrlWheelKeepsThePixelUnderThePointer) {
   Window w;
   ShowActive(w);
-  Ready(*w, 64, 48);
+  Ready(*w, 500, 400); // larger than the view at zoom 2: room to scroll at every step
   for (int expected : {8, 16, 32}) {
     w->ZoomInButtonClick();
     EXPECT_EQ(w->Ed.Zoom, expected);
@@ -197,7 +197,7 @@ TEST(CanvasTools, ZoomGoesToThirtyTwoAndCtrlWheelKeepsThePixelUnderThePointer) {
   EXPECT_FALSE(w->ZoomInButton->isEnabled());
   w->ZoomInButtonClick();
   EXPECT_EQ(w->Ed.Zoom, 32);
-  EXPECT_EQ(w->EditingPanel->size(), QSize(64 * 32, 48 * 32));
+  EXPECT_EQ(w->EditingPanel->size(), QSize(500 * 32, 400 * 32));
   EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("32x")));
   w->OriginalSizeButtonClick();
   EXPECT_EQ(w->Ed.Zoom, 1);
@@ -205,8 +205,12 @@ TEST(CanvasTools, ZoomGoesToThirtyTwoAndCtrlWheelKeepsThePixelUnderThePointer) {
   EXPECT_EQ(w->Ed.Zoom, 2);
 
   // Ctrl+wheel: one step per notch, the pixel under the pointer stays under it.
+  QApplication::processEvents();
+  w->ScrollBox->horizontalScrollBar()->setValue(90);
+  w->ScrollBox->verticalScrollBar()->setValue(50);
   const QPoint at(150, 110);
   const QPoint pixel = PixelUnder(*w, at);
+  EXPECT_EQ(pixel, QPoint(120, 80));
   for (int expected : {4, 8, 16, 32, 32}) {
     Wheel(*w, at, 1, Qt::ControlModifier);
     QApplication::processEvents();

@@ -207,13 +207,15 @@ TEST(MainWindow, BarsNeverTakeTheKeyboardFocus) {
 TEST(MainWindow, ZoomStepsAndButtonStates) {
   Window w;
   Present(*w, PlainSprite(10, 6, 1));
-  QTest::mouseClick(w->ZoomInButton, Qt::LeftButton);
-  EXPECT_EQ(w->Ed.Zoom, 8);
+  for (int expected : {8, 16, 32}) {
+    QTest::mouseClick(w->ZoomInButton, Qt::LeftButton);
+    EXPECT_EQ(w->Ed.Zoom, expected);
+    EXPECT_TRUE(w->ZoomOutButton->isEnabled());
+  }
   EXPECT_FALSE(w->ZoomInButton->isEnabled());
-  EXPECT_TRUE(w->ZoomOutButton->isEnabled());
-  EXPECT_EQ(w->EditingPanel->size(), QSize(80, 48));
-  EXPECT_EQ(w->windowTitle(), QStringLiteral(" KQ Workshop v1.0.2.0 [Untitled] 8x"));
-  for (int expected : {4, 2, 1}) {
+  EXPECT_EQ(w->EditingPanel->size(), QSize(320, 192));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral(" KQ Workshop v1.0.2.0 [Untitled] 32x"));
+  for (int expected : {16, 8, 4, 2, 1}) {
     QTest::mouseClick(w->ZoomOutButton, Qt::LeftButton);
     EXPECT_EQ(w->Ed.Zoom, expected);
     EXPECT_TRUE(w->ZoomInButton->isEnabled());
