@@ -74,6 +74,9 @@ bool TCanvasNavigator::eventFilter(QObject *watched, QEvent *event) {
   switch (type) {
   case QEvent::KeyPress: {
     const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control) && !key->isAutoRepeat() &&
+        InWindow(watched) && OnModifiersChanged)
+      OnModifiersChanged(key->modifiers());
     if (key->key() != Qt::Key_Space || !InWindow(watched))
       return false;
     if (!space_) {
@@ -86,6 +89,9 @@ bool TCanvasNavigator::eventFilter(QObject *watched, QEvent *event) {
   }
   case QEvent::KeyRelease: {
     const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control) && !key->isAutoRepeat() &&
+        InWindow(watched) && OnModifiersChanged)
+      OnModifiersChanged(key->modifiers());
     if (key->key() != Qt::Key_Space || !space_ || !InWindow(watched))
       return false;
     if (!key->isAutoRepeat())

@@ -28,6 +28,8 @@ public:
   std::function<void()> OnStateChanged;
   // Whether the canvas is there to move around (a document is shown).
   std::function<bool()> Enabled;
+  // Shift or Ctrl went down or up in the window (a shape being dragged follows them).
+  std::function<void(Qt::KeyboardModifiers)> OnModifiersChanged;
 
   bool SpaceHeld() const { return space_; }
   bool Panning() const { return panning_; }

@@ -42,6 +42,15 @@ void TFrmMain::ConnectCanvas() {
   Navigator->Enabled = [this] { return Ed.Document != nullptr; };
   Navigator->OnStateChanged = [this] { UpdateCanvasCursor(); };
   Navigator->OnZoomStep = [this](int step, QPoint at) { RunCommand([&] { ZoomAround(step, at); }); };
+  // Shift and Ctrl show at once what the release would draw.
+  Navigator->OnModifiersChanged = [this](Qt::KeyboardModifiers modifiers) {
+    if (shapeDrag_.Active)
+      RunCommand([&] {
+        ApplyShapeEffect(DragShapeTo(Ed, shapeDrag_, shapeDrag_.X1, shapeDrag_.Y1,
+                                     (modifiers & Qt::ControlModifier) != 0,
+                                     (modifiers & Qt::ShiftModifier) != 0));
+      });
+  };
 
   SelectionSizePanel = MakeChild<QLabel>(statusBar());
   SelectionSizePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -127,7 +127,11 @@ TEST(CanvasTools, FillLineAndRectangleAreOneUndoStepEachCommittedAtRelease) {
   QTest::keyClick(w.form.get(), Qt::Key_U);
   QTest::mousePress(canvas, Qt::LeftButton, {}, On(*w, 2, 3));
   QTest::mouseMove(canvas, On(*w, 6, 7));
+  EXPECT_NE(Word(*w, 4, 5), kWhite565); // the outline
+  QTest::keyPress(w.form.get(), Qt::Key_Shift, Qt::ShiftModifier);
+  EXPECT_EQ(Word(*w, 4, 5), kWhite565); // Shift shows the filled rectangle at once
   QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, On(*w, 6, 7));
+  QTest::keyRelease(w.form.get(), Qt::Key_Shift);
   EXPECT_EQ(CountWord(*w, kWhite565), 10 + 25);
   QTest::mousePress(canvas, Qt::LeftButton, Qt::ControlModifier, On(*w, 3, 4));
   QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ControlModifier, On(*w, 5, 6));

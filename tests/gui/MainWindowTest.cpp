@@ -247,6 +247,8 @@ TEST(MainWindow, CheckerBackgroundFollowsTheZoom) {
   EXPECT_EQ(w->Ed.Background.width(), w->EditingPanel->width() + 1); // clipped by the panel
   w->SetZoom(8);
   EXPECT_EQ(w->Ed.Background, TileToSize(Checker1(), 10, 6));
+  w->SetZoom(32); // one square per sprite pixel at every zoom from 2 on
+  EXPECT_EQ(w->Ed.Background, TileToSize(Checker1(), 10, 6));
 }
 
 TEST(MainWindow, LevelBackgroundIsChosenFromTheFolderAndKeptAcrossZooms) {
@@ -283,7 +285,7 @@ TEST(MainWindow, LevelBackgroundIsChosenFromTheFolderAndKeptAcrossZooms) {
   ASSERT_TRUE(w->FakeLevelBackgroundButton->isChecked());
   EXPECT_EQ(w->Ed.ZoomedBackground, &w->Ed.LevelBackground);
   const Image levelTile = TileToSize(level, 6, 4);
-  for (int zoom : {4, 1, 8, 2}) {
+  for (int zoom : {4, 1, 8, 2, 32, 16}) {
     w->SetZoom(zoom);
     EXPECT_EQ(w->Ed.Background, levelTile) << "zoom " << zoom;
   }
