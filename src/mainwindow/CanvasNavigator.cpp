@@ -53,6 +53,19 @@ void TCanvasNavigator::SetSpace(bool held) {
     OnStateChanged();
 }
 
+void TCanvasNavigator::NoteModifierKey(QObject *watched, const QKeyEvent *key, bool down) {
+  const Qt::KeyboardModifier bit = key->key() == Qt::Key_Shift     ? Qt::ShiftModifier
+                                   : key->key() == Qt::Key_Control ? Qt::ControlModifier
+                                                                   : Qt::NoModifier;
+  if (bit == Qt::NoModifier || key->isAutoRepeat() || !OnModifiersChanged || !InWindow(watched))
+    return;
+  // The key's own bit from whether it went down: platforms disagree on whether a
+  // modifier key's event already holds it.
+  Qt::KeyboardModifiers modifiers = key->modifiers();
+  modifiers.setFlag(bit, down);
+  OnModifiersChanged(modifiers);
+}
+
 bool TCanvasNavigator::eventFilter(QObject *watched, QEvent *event) {
   const QEvent::Type type = event->type();
   switch (type) {
@@ -74,9 +87,7 @@ bool TCanvasNavigator::eventFilter(QObject *watched, QEvent *event) {
   switch (type) {
   case QEvent::KeyPress: {
     const auto *key = static_cast<QKeyEvent *>(event);
-    if ((key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control) && !key->isAutoRepeat() &&
-        InWindow(watched) && OnModifiersChanged)
-      OnModifiersChanged(key->modifiers());
+    NoteModifierKey(watched, key, true);
     if (key->key() != Qt::Key_Space || !InWindow(watched))
       return false;
     if (!space_) {
@@ -89,9 +100,7 @@ bool TCanvasNavigator::eventFilter(QObject *watched, QEvent *event) {
   }
   case QEvent::KeyRelease: {
     const auto *key = static_cast<QKeyEvent *>(event);
-    if ((key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control) && !key->isAutoRepeat() &&
-        InWindow(watched) && OnModifiersChanged)
-      OnModifiersChanged(key->modifiers());
+    NoteModifierKey(watched, key, false);
     if (key->key() != Qt::Key_Space || !space_ || !InWindow(watched))
       return false;
     if (!key->isAutoRepeat())

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QWidget;
+class QKeyEvent;
 class QWheelEvent;
 
 namespace kq {
@@ -41,6 +42,7 @@ protected:
 
 private:
   bool Wheel(QWheelEvent *event);
+  void NoteModifierKey(QObject *watched, const QKeyEvent *key, bool down);
   void SetSpace(bool held);
   bool InWindow(QObject *watched) const;
 
