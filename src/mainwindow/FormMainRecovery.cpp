@@ -7,6 +7,7 @@
 #include "mainwindow/FormMain.h"
 #include "mainwindow/StartupOptions.h"
 #include "recovery/RecoveryStore.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/PathText.h"
 #include "widgets/QtChild.h"
 #include "widgets/UserPrompts.h"
@@ -70,10 +71,11 @@ void TFrmMain::SetUpRecovery() {
   SetAutosaveInterval(TStartupOptions::DefaultAutosaveInterval);
   AutosaveTimer->start();
 
-  AutosaveStatus = MakeChild<QLabel>(statusBar());
+  AutosaveStatus = MakeChild<TElidedLabel>(statusBar());
   AutosaveStatus->setStyleSheet(QStringLiteral("color: #B00000;"));
   AutosaveStatus->hide();
-  statusBar()->addPermanentWidget(AutosaveStatus);
+  // Takes the room the panels leave; a longer message is cut off, whole in its tooltip.
+  statusBar()->addPermanentWidget(AutosaveStatus, 1);
 
   EditingPanel->installEventFilter(MakeChild<TCanvasButtonWatch>(this, [this](bool down) {
     canvasMouseDown_ = down;
@@ -164,11 +166,20 @@ void TFrmMain::AutosaveFailed(const std::string &why) {
   if (autosaveFailed_)
     return;
   autosaveFailed_ = true;
-  AutosaveStatus->setText(QStringLiteral("Autosave failed: ") + QString::fromStdString(why));
-  AutosaveStatus->setToolTip(Recovery->HasCopy()
-                                 ? QStringLiteral("The last recovery copy is kept.")
-                                 : QStringLiteral("There is no recovery copy of this sprite."));
+  ShowRecoveryProblem(QStringLiteral("Autosave failed: ") + QString::fromStdString(why),
+                      Recovery->HasCopy() ? QStringLiteral("The last recovery copy is kept.")
+                                          : QStringLiteral("There is no recovery copy of this sprite."));
+}
+
+void TFrmMain::ShowRecoveryProblem(const QString &text, const QString &note) {
+  AutosaveStatus->SetFullText(text, note);
   AutosaveStatus->show();
+  // The status bar may cut the words that matter off: the first problem of a run is also
+  // said in full, once.
+  if (recoveryProblemShown_)
+    return;
+  recoveryProblemShown_ = true;
+  Prompts().ShowError(this, ApplicationTitle, note.isEmpty() ? text : text + QStringLiteral("\n\n") + note);
 }
 
 void TFrmMain::DiscardRecoveryCopy() {
@@ -183,6 +194,17 @@ void TFrmMain::EndRecovery() {
   AutosaveStepTimer->stop();
   Recovery->End();
 }
+
+namespace {
+
+QString UnavailableCopyText(const TRecoveryCandidate &copy) {
+  return QStringLiteral("The recovery copy of ") + FileNameText(copy.Info.FileName) +
+         QStringLiteral(" cannot be read now: ") + QString::fromStdString(copy.Problem) +
+         QStringLiteral(".\nIt stays in ") + FromPath(copy.Folder) +
+         QStringLiteral(" and will be offered again at the next start.");
+}
+
+} // namespace
 
 QString TFrmMain::SetAsideDamagedCopy(TRecoveryCandidate &copy) {
   QString text = QStringLiteral("The recovery copy of ") + FileNameText(copy.Info.FileName) +
@@ -199,17 +221,23 @@ QString TFrmMain::SetAsideDamagedCopy(TRecoveryCandidate &copy) {
 void TFrmMain::OfferRecoveryCopies() {
   if (Recovery->Root().empty())
     return;
-  std::vector<TRecoveryCandidate> copies = TRecoveryStore(Recovery->Root()).LeftCopies();
-  QStringList damaged;
+  std::vector<std::string> unexamined;
+  std::vector<TRecoveryCandidate> copies = TRecoveryStore(Recovery->Root()).LeftCopies(&unexamined);
+  QStringList problems;
+  for (const std::string &text : unexamined)
+    problems << QString::fromStdString(text);
   std::vector<TRecoveryCandidate> readable;
   for (TRecoveryCandidate &copy : copies) {
     if (copy.Damaged())
-      damaged << SetAsideDamagedCopy(copy);
+      problems << SetAsideDamagedCopy(copy);
+    else if (copy.Unavailable())
+      problems << UnavailableCopyText(copy); // its folder is unlocked again as it goes
     else
       readable.push_back(std::move(copy));
   }
-  if (!damaged.isEmpty())
-    Prompts().ShowError(this, ApplicationTitle, damaged.join(QStringLiteral("\n\n")));
+  copies.clear();
+  if (!problems.isEmpty())
+    Prompts().ShowError(this, ApplicationTitle, problems.join(QStringLiteral("\n\n")));
   if (readable.empty())
     return;
 
@@ -246,8 +274,11 @@ void TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
     if (doc->FrameCount() == 0)
       throw Error(copy.CopyFile(), "holds no frames");
   } catch (const std::exception &e) {
-    copy.Problem = e.what();
-    Prompts().ShowError(this, ApplicationTitle, SetAsideDamagedCopy(copy));
+    copy.NoteReadFailure(e);
+    // Only a copy whose bytes are wrong is moved aside; one that could not be read now
+    // (memory, permissions) stays where it is.
+    Prompts().ShowError(this, ApplicationTitle,
+                        copy.Damaged() ? SetAsideDamagedCopy(copy) : UnavailableCopyText(copy));
     return;
   }
   CloseDocument();
@@ -262,13 +293,12 @@ void TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
   Ed.Modified = true;
   UpdateCaption();
   try {
-    Recovery->Adopt(copy.Folder, *Ed.Document);
+    Recovery->Adopt(copy.CopyFile(), copy.Info, *Ed.Document);
     TRecoveryStore::Discard(copy);
   } catch (const std::exception &e) {
     // The copy stays where it was and is offered again at the next start.
-    AutosaveStatus->setText(QStringLiteral("The recovery copy stays in ") + FromPath(copy.Folder) +
-                            QStringLiteral(": ") + QString::fromStdString(e.what()));
-    AutosaveStatus->show();
+    ShowRecoveryProblem(QStringLiteral("The recovery copy stays in ") + FromPath(copy.Folder) +
+                        QStringLiteral(": ") + QString::fromStdString(e.what()));
   }
 }
 
