@@ -93,6 +93,18 @@ std::error_code KeepCopy(const fs::path &existing, const fs::path &copy) {
     return {};
   ec.clear();
   fs::copy_file(existing, copy, fs::copy_options::none, ec);
+  if (ec)
+    return ec;
+  // A copy, unlike a link, has blocks of its own that must reach the disk too.
+#ifdef _WIN32
+  std::FILE *f = _wfopen(copy.c_str(), L"r+b");
+#else
+  std::FILE *f = std::fopen(copy.c_str(), "r+b");
+#endif
+  if (f == nullptr)
+    return Errno(errno);
+  ec = SyncFile(f, copy);
+  std::fclose(f);
   return ec;
 }
 

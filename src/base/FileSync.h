@@ -21,7 +21,7 @@ std::error_code SyncFolder(const std::filesystem::path &folder);
 // Renames from over to, replacing it in one step.
 std::error_code RenameOver(const std::filesystem::path &from, const std::filesystem::path &to);
 // Gives the file `existing` the further name `copy` (a hard link; a copy of the file
-// where the file system has no links).
+// flushed to the disk, where the file system has no links).
 std::error_code KeepCopy(const std::filesystem::path &existing, const std::filesystem::path &copy);
 
 } // namespace kq

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -72,7 +73,10 @@ void TFrmMain::SetUpRecovery() {
   AutosaveTimer->start();
 
   AutosaveStatus = MakeChild<TElidedLabel>(statusBar());
-  AutosaveStatus->setStyleSheet(QStringLiteral("color: #B00000;"));
+  // By palette, not style sheet: a style sheet would colour its tooltip as well.
+  QPalette red = AutosaveStatus->palette();
+  red.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+  AutosaveStatus->setPalette(red);
   AutosaveStatus->hide();
   // Takes the room the panels leave; a longer message is cut off, whole in its tooltip.
   statusBar()->addPermanentWidget(AutosaveStatus, 1);
@@ -208,7 +212,8 @@ QString UnavailableCopyText(const TRecoveryCandidate &copy) {
 
 QString TFrmMain::SetAsideDamagedCopy(TRecoveryCandidate &copy) {
   QString text = QStringLiteral("The recovery copy of ") + FileNameText(copy.Info.FileName) +
-                 QStringLiteral(" cannot be read: ") + QString::fromStdString(copy.Problem);
+                 QStringLiteral(" cannot be read: ") + QString::fromStdString(copy.Problem) +
+                 QStringLiteral(".");
   try {
     const std::filesystem::path aside = TRecoveryStore(Recovery->Root()).SetAside(copy);
     return text + QStringLiteral("\nIt was kept in ") + FromPath(aside) + QStringLiteral(".");

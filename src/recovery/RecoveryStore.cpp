@@ -107,8 +107,12 @@ void ReadCopy(TRecoveryCandidate &c) {
 std::vector<fs::path> EditorFolders(const fs::path &root, std::vector<std::string> *unexamined) {
   std::vector<fs::path> folders;
   std::error_code ec;
-  if (!fs::exists(root, ec) && !ec)
-    return folders; // no editor ever made a copy
+  // No editor ever made a copy; or something else stands there, which the first
+  // autosave reports.
+  if (!fs::is_directory(root, ec) &&
+      (!ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory))
+    return folders;
+  ec.clear();
   if (const int e = InjectedFault(TFileStep::List, root))
     ec.assign(e, std::generic_category());
   if (!ec)
