@@ -92,9 +92,16 @@ std::string FileBatch::PutBack(size_t failed) {
       fs::remove(target, ec);
     }
     if (ec) {
-      lost += "\n" + target.string() + " could not be put back (" + ec.message() + ")";
-      if (!entry.Backup.empty())
-        lost += "; its old version is " + entry.Backup.string();
+      // Appended piece by piece: GCC 12 at -O3 warns wrongly about "literal" + string.
+      lost += '\n';
+      lost += target.string();
+      lost += " could not be put back (";
+      lost += ec.message();
+      lost += ')';
+      if (!entry.Backup.empty()) {
+        lost += "; its old version is ";
+        lost += entry.Backup.string();
+      }
     }
   }
   for (const fs::path &folder : folders)
