@@ -1,12 +1,12 @@
 #include "document/CompanionSave.h"
 
 #include "base/Error.h"
+#include "base/FileBatch.h"
 #include "base/FileIO.h"
 #include "document/CompanionPalette.h"
 #include "document/KQF.h"
 
 #include <string>
-#include <system_error>
 
 namespace kq {
 
@@ -45,45 +45,6 @@ TCompanionFile BuildCompanionFile(TKQF &doc, char channelType, bool hasSideColou
   return out;
 }
 
-namespace {
-
-// What was at the palette's place before, so that it can be put back.
-struct OldFile {
-  bool existed = false;
-  bool kept = false;
-  std::vector<uint8_t> bytes;
-};
-
-OldFile Remember(const fs::path &path) {
-  OldFile old;
-  std::error_code ec;
-  old.existed = fs::exists(path, ec);
-  if (old.existed && fs::is_regular_file(path, ec)) {
-    try {
-      old.bytes = ReadFileBytes(path, 1 << 20); // a .p16 file has 512 bytes
-      old.kept = true;
-    } catch (const Error &) {
-      // Unreadable or oversized: it is replaced all the same, only without a way back.
-    }
-  }
-  return old;
-}
-
-// Best effort: the error that made us undo is the one the caller hears about.
-void Restore(const fs::path &path, const OldFile &old) {
-  try {
-    if (old.kept) {
-      WriteFileAtomic(path, old.bytes.data(), old.bytes.size());
-    } else if (!old.existed) {
-      std::error_code ec;
-      fs::remove(path, ec);
-    }
-  } catch (const Error &) {
-  }
-}
-
-} // namespace
-
 void SaveCompanionFile(TKQF &doc, const fs::path &fileName, bool hasSideColours, bool isUnit, bool unitFall) {
   const char type = TKQ_File::TypeForFileName(fileName);
   const bool withPalette = type != 'S';
@@ -98,24 +59,13 @@ void SaveCompanionFile(TKQF &doc, const fs::path &fileName, bool hasSideColours,
     throw Error(fileName, e.what());
   }
 
-  // The companion file goes to its temporary file first (the big write, where a full
-  // disk shows), then the small palette replaces its old one, and only then the
-  // companion file its own. If that last step fails, the old palette is put back.
-  AtomicFileWriter companion(fileName);
-  companion.write(bytes.data(), bytes.size());
-  if (!withPalette) {
-    companion.commit();
-    return;
-  }
-  const fs::path paletteName = ChangeExtension(fileName, ".p16");
-  const OldFile oldPalette = Remember(paletteName);
-  SavePalette16(paletteName, built.Palette);
-  try {
-    companion.commit();
-  } catch (...) {
-    Restore(paletteName, oldPalette);
-    throw;
-  }
+  // Both files are written and flushed before either replaces its old version; a
+  // palette that cannot take its place puts the companion file back.
+  FileBatch batch;
+  batch.Add(fileName, bytes);
+  if (withPalette)
+    batch.Add(ChangeExtension(fileName, ".p16"), Palette16FileBytes(built.Palette));
+  batch.Commit();
 }
 
 } // namespace kq

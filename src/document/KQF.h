@@ -95,6 +95,7 @@ public:
   void LoadFromFile(const std::filesystem::path &fileName);
   // The same reader over bytes in memory; name is used in error messages.
   void LoadFromMemory(const uint8_t *data, size_t size, const std::string &name);
+  // Makes fileName the document's FileName once the file is written.
   void SaveToFile(const std::filesystem::path &fileName);
   // Writes the whole file into a writer without committing it, so that a caller can
   // write several files in full before the first one replaces its old version.

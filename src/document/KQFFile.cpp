@@ -60,19 +60,11 @@ void TKQF::LoadFrom(FileReader &in) {
   const uint64_t p = uint64_t{width} * height;
 
   // Everything the header announces must be in the file before anything is allocated.
-  // With 16-bit sizes and a 32-bit record count every term fits in 64 bits except the
-  // colour planes, which are checked with a division.
-  const uint64_t planeBytes = p * 3; // colour and alpha of one record
-  if (recordCount != 0 && planeBytes != 0 && recordCount > (UINT64_MAX / 2) / planeBytes)
-    throw Error(fileName, "header announces more layer data than any file can hold");
+  const uint64_t dataEnd = CheckedKQFDataEnd(header, in.size(), fileName);
   const uint64_t sideStart = TKQFLayout::HeaderSize + frameCount * 8 + recordCount;
   const uint64_t zStart = sideStart + (hasSide ? frameCount * p : 0);
   const uint64_t colourStart = zStart + (hasZ ? frameCount * p : 0);
   const uint64_t alphaStart = colourStart + recordCount * 2 * p;
-  const uint64_t dataEnd = alphaStart + recordCount * p;
-  if (dataEnd > in.size())
-    throw Error(fileName, "file is truncated: its header announces " + std::to_string(dataEnd) +
-                              " bytes of frames and layers, the file has " + std::to_string(in.size()));
 
   const bool preview = PreviewOnly;
   if (preview && frameCount == 0) {
@@ -167,10 +159,11 @@ void TKQF::LoadFrom(FileReader &in) {
 }
 
 void TKQF::SaveToFile(const std::filesystem::path &fileName) {
-  FileName = fileName.string();
   AtomicFileWriter out(fileName);
   WriteTo(out);
   out.commit();
+  // Only a file that exists may become the document's name.
+  FileName = fileName.string();
 }
 
 void TKQF::PrepareForWrite(TKQFFrame &frame) {

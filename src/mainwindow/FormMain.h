@@ -38,6 +38,7 @@ class TCanvasWidget;
 class TEdLayers;
 class TImageView;
 struct TRecoveryCandidate;
+class TElidedLabel;
 struct TToolEffect;
 class TUserPrompts;
 class TVerticalToolBar;
@@ -171,6 +172,8 @@ public:
   void SaveFile(const std::filesystem::path &fileName);
   // The save options dialog, then the companion file if it was confirmed.
   void SaveWithOptions(const std::filesystem::path &fileName);
+  // A companion file was written: the work counts as saved only in the document's own file.
+  void NoteCompanionSaved(const std::filesystem::path &fileName);
   // The Save As file chooser over the SaveDialog fields; true when a name was chosen.
   bool RunSaveAsDialog();
   void AddRecentFile();
@@ -318,7 +321,7 @@ public:
   // Drives a copy in progress, slice by slice.
   QTimer *AutosaveStepTimer = nullptr;
   // Shown in the status bar while autosaving fails.
-  QLabel *AutosaveStatus = nullptr;
+  TElidedLabel *AutosaveStatus = nullptr;
   static constexpr int QuietSeconds = 5;
   void SetUpRecovery();
   // Where copies are kept (tests point it elsewhere); the current copy stays where it was.
@@ -369,6 +372,10 @@ private:
 
   void AutosaveFailed(const std::string &why);
   void AutosaveSucceeded();
+  // In the status bar (the whole text in its tooltip, with note), and the first time in
+  // a run in a message box as well.
+  void ShowRecoveryProblem(const QString &text, const QString &note = QString());
+  bool recoveryProblemShown_ = false;
   TRecoveryInfo CurrentRecoveryInfo() const;
   QString SetAsideDamagedCopy(TRecoveryCandidate &copy);
   bool canvasMouseDown_ = false;

@@ -1,10 +1,10 @@
 #include "shp/core/ShpImport.h"
 
 #include "base/Error.h"
+#include "base/FileBatch.h"
 #include "base/FileIO.h"
 
 #include <algorithm>
-#include <optional>
 #include <system_error>
 
 namespace kq {
@@ -527,21 +527,13 @@ void TSHPImport::Save(bool hasShadows) {
       shadowSprite = BuildShadowSprite(*shadows);
     }
   }
-  // Every file is written in full before the first replaces its old version, so a
-  // failure on any of them leaves all of the old files as they were.
-  AtomicFileWriter sprite(KqfFileName());
-  ImportSprite->WriteTo(sprite);
-  AtomicFileWriter list(ImportFileName());
-  list.write(JoinImportLines(Lines));
-  std::optional<AtomicFileWriter> shadows;
-  if (shadowSprite) {
-    shadows.emplace(ShadowsFileName());
-    shadowSprite->WriteTo(*shadows);
-  }
-  sprite.commit();
-  list.commit();
-  if (shadows)
-    shadows->commit();
+  // The files are replaced as one set: all of them or, on any failure, none.
+  FileBatch batch;
+  ImportSprite->WriteTo(batch.Open(KqfFileName()));
+  batch.Open(ImportFileName()).write(JoinImportLines(Lines));
+  if (shadowSprite)
+    shadowSprite->WriteTo(batch.Open(ShadowsFileName()));
+  batch.Commit();
 }
 
 } // namespace kq
