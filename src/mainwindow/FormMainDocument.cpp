@@ -283,13 +283,15 @@ void TFrmMain::SaveFile(const std::filesystem::path &fileName) {
     return;
   switch (SaveKindFor(fileName)) {
   case TSaveKind::Sprite:
-    Ed.Document->SaveToFile(fileName); // makes fileName the document's name
+    if (!SaveSpriteFile(fileName)) // makes fileName the document's name
+      return;
     Ed.Modified = false;
     SaveButton->setEnabled(true);
     Save1->setEnabled(true);
     break;
   case TSaveKind::Shadow:
-    SaveCompanionFile(*Ed.Document, fileName, true, false, false);
+    if (!SaveCompanion(fileName, {true, false, false}))
+      return;
     // Only after the write: a failed save must leave the work marked as unsaved.
     Ed.Modified = false;
     break;
@@ -313,8 +315,9 @@ void TFrmMain::SaveWithOptions(const std::filesystem::path &fileName) {
   dialog.Release();
   if (!accepted)
     return;
-  SaveCompanionFile(*Ed.Document, fileName, dialog.HasSideCols->isChecked(), dialog.IsUnitCheck->isChecked(),
-                    dialog.UnitFallCheck->isChecked());
+  if (!SaveCompanion(fileName, {dialog.HasSideCols->isChecked(), dialog.IsUnitCheck->isChecked(),
+                                dialog.UnitFallCheck->isChecked()}))
+    return;
   Ed.Modified = false;
 }
 
