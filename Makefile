@@ -37,10 +37,13 @@ test: build
 
 # The core and kqtool tests under ThreadSanitizer (clang), on several threads: the frame
 # loops of saving, exporting and importing must be free of data races.
+# oneTBB is built with the sanitizer too (scripts/tsan-tbb.sh, once per build folder).
 tsan: deps
-	CXX=clang++ cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_CORE_ONLY=ON -DKQ_TSAN=ON
+	bash scripts/tsan-tbb.sh $(TSAN_BUILD)/tbb
+	CXX=clang++ cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_CORE_ONLY=ON -DKQ_TSAN=ON \
+	  -DTBB_DIR=$(CURDIR)/$(TSAN_BUILD)/tbb/install/lib/cmake/TBB
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	KQ_THREADS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+	KQ_THREADS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
 # make install PREFIX=/opt/kq DESTDIR=/tmp/stage: the programs and their data, laid out

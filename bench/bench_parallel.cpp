@@ -5,6 +5,9 @@
 //
 //   bench_parallel --write-sprite FILE.kqf   writes the sprite for whole-command timing
 //   bench_parallel --write-series B0000.png  writes its series with libpng's fast writer
+//   bench_parallel --write-noise-sprite F.kqf  writes bench_kqf's noise sprite
+//   KQ_BENCH_PNG_DIR=DIR bench_parallel --benchmark_filter=Encode   the writers on DIR's PNGs
+#include "BenchSprites.h"
 #include "base/Parallel.h"
 #include "document/CompanionSave.h"
 #include "document/KQF.h"
@@ -14,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -141,10 +146,21 @@ void ImportSeries(benchmark::State &state) {
   Frames(state);
 }
 
-// The 600 images of the series, rendered once.
+// The 600 images of the series, rendered once; or, with KQ_BENCH_PNG_DIR set, every
+// PNG of that folder (real sprites rendered by kqtool, say).
 const std::vector<kq::Image> &SeriesImages() {
   static const std::vector<kq::Image> images = [] {
     std::vector<kq::Image> all;
+    if (const char *dir = std::getenv("KQ_BENCH_PNG_DIR")) {
+      std::vector<fs::path> files;
+      for (const auto &entry : fs::recursive_directory_iterator(dir))
+        if (entry.path().extension() == ".png")
+          files.push_back(entry.path());
+      std::sort(files.begin(), files.end());
+      for (const fs::path &file : files)
+        all.push_back(kq::LoadPng(file));
+      return all;
+    }
     kq::TKQF &doc = Sprite();
     for (int f = 0; f < kFrames; ++f) {
       kq::Image image;
@@ -183,7 +199,7 @@ void EncodeLibpng(benchmark::State &state) {
 void EncodeLibdeflate(benchmark::State &state) {
   kq::TPngEncoderOptions options;
   options.Level = static_cast<int>(state.range(0));
-  options.Filter = state.range(1) != 0 ? kq::TPngRowFilter::Adaptive : kq::TPngRowFilter::None;
+  options.Filter = static_cast<kq::TPngRowFilter>(state.range(1));
   EncodeSeries(state, [&](const kq::Image &image) { return kq::EncodePng(image, options); });
 }
 
@@ -202,17 +218,23 @@ BENCHMARK_CAPTURE(SaveCompanion, kqx, "bench.kqx")
     ->UseRealTime();
 BENCHMARK(ExportSeries)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(ImportSeries)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-// zlib level and filters (0 none, 1 all five chosen per row); libdeflate level and
-// filters (0 none, 1 adaptive).
+// zlib level and filters (0 none, 1 all five chosen per row by libpng); libdeflate level
+// and filters (0 none, 1 smallest sum of magnitudes, 2 lowest entropy, per row; 3 the
+// smaller of 0 and 2).
 BENCHMARK(EncodeLibpng)->Args({1, 0})->Args({6, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(EncodeLibdeflate)
-    ->ArgsProduct({{1, 4, 5, 6, 7, 8, 9}, {0, 1}})
+    ->ArgsProduct({{1, 4, 6, 8, 9}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 int main(int argc, char **argv) {
   if (argc == 3 && std::strcmp(argv[1], "--write-sprite") == 0) {
     Sprite().SaveToFile(argv[2]);
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--write-noise-sprite") == 0) {
+    // bench_kqf's sprite: 4 layers of noise with holes, 200 frames of 256 x 256.
+    kqbench::NoiseSprite(256, 200, 7)->SaveToFile(argv[2]);
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--write-series") == 0) {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int height = 1 + data[1] % 61;
   kq::TPngEncoderOptions options;
   options.Level = 1 + data[2] % 12;
-  options.Filter = (data[3] & 1) != 0 ? kq::TPngRowFilter::Adaptive : kq::TPngRowFilter::None;
+  options.Filter = static_cast<kq::TPngRowFilter>(data[3] % 4);
   options.MaxChunkBytes = data[4] == 0 ? options.MaxChunkBytes : size_t{data[4]} * 16;
   data += 5;
   size -= 5;

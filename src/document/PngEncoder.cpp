@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -54,14 +55,13 @@ void RowBytes(const uint32_t *pixels, size_t width, uint8_t *out) {
   }
 }
 
+// The Paeth predictor without branches, so that the row loop vectorises.
 uint8_t PaethPredictor(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a);
-  const int pb = std::abs(p - b);
-  const int pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc)
-    return static_cast<uint8_t>(a);
-  return static_cast<uint8_t>(pb <= pc ? b : c);
+  const int pa = std::abs(b - c);
+  const int pb = std::abs(a - c);
+  const int pc = std::abs(a + b - 2 * c);
+  const int bc = pb <= pc ? b : c;
+  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : bc);
 }
 
 // Filter type f (1 Sub, 2 Up, 3 Average, 4 Paeth) of row cur over row prev (zeros for
@@ -103,6 +103,39 @@ uint64_t Magnitude(const uint8_t *row, size_t n) {
   return sum;
 }
 
+// c log2 c in 1/1024 bits for the counts of a byte histogram, exact integers, so that
+// the choice is the same on every machine.
+class TCountCosts {
+public:
+  static constexpr size_t kTabled = 4096;
+  TCountCosts() {
+    for (size_t c = 1; c < kTabled; ++c)
+      table_[c] = Cost(c);
+  }
+  uint64_t operator()(uint32_t c) const { return c < kTabled ? table_[c] : Cost(c); }
+
+private:
+  static uint64_t Cost(size_t c) {
+    return static_cast<uint64_t>(
+        std::llround(static_cast<double>(c) * std::log2(static_cast<double>(c)) * 1024.0));
+  }
+  std::array<uint64_t, kTabled> table_{};
+};
+
+// How many bits the row's bytes need by their own frequencies (times 1024), up to a
+// term that is the same for every filter of the row: n log2 n - sum c log2 c.
+uint64_t EntropyCost(const uint8_t *row, size_t n, const TCountCosts &costs) {
+  std::array<uint32_t, 256> counts{};
+  for (size_t i = 0; i < n; ++i)
+    ++counts[row[i]];
+  uint64_t sum = 0;
+  for (const uint32_t c : counts)
+    if (c > 1)
+      sum += costs(c);
+  // Lower is better: the entropy falls as the counts concentrate.
+  return UINT64_MAX / 2 - sum;
+}
+
 // Every row as PNG filters it: one filter-type byte, then the filtered bytes.
 std::vector<uint8_t> FilteredRows(const Image &image, TPngRowFilter filter) {
   const size_t width = static_cast<size_t>(image.width());
@@ -113,21 +146,27 @@ std::vector<uint8_t> FilteredRows(const Image &image, TPngRowFilter filter) {
   uint8_t *cur = rows.data();
   uint8_t *prev = rows.data() + n;
   std::array<std::vector<uint8_t>, 5> candidates;
-  if (filter == TPngRowFilter::Adaptive)
+  std::unique_ptr<TCountCosts> costs;
+  if (filter != TPngRowFilter::None)
     for (size_t f = 1; f < candidates.size(); ++f)
       candidates[f].resize(n);
+  if (filter == TPngRowFilter::Entropy)
+    costs = std::make_unique<TCountCosts>();
+  const auto cost = [&](const uint8_t *row) {
+    return filter == TPngRowFilter::Entropy ? EntropyCost(row, n, *costs) : Magnitude(row, n);
+  };
   for (size_t y = 0; y < height; ++y) {
     uint8_t *line = out.data() + y * (n + 1);
     RowBytes(image.row(static_cast<int>(y)), width, cur);
     int best = 0;
-    if (filter == TPngRowFilter::Adaptive) {
-      uint64_t bestSum = Magnitude(cur, n);
+    if (filter != TPngRowFilter::None) {
+      uint64_t bestCost = cost(cur);
       for (int f = 1; f <= 4; ++f) {
         uint8_t *candidate = candidates[static_cast<size_t>(f)].data();
         FilterRow(f, cur, prev, n, candidate);
-        const uint64_t sum = Magnitude(candidate, n);
-        if (sum < bestSum) {
-          bestSum = sum;
+        const uint64_t c = cost(candidate);
+        if (c < bestCost) {
+          bestCost = c;
           best = f;
         }
       }
@@ -153,16 +192,30 @@ std::vector<uint8_t> EncodePng(const Image &image, const TPngEncoderOptions &opt
   if (rawSize > SIZE_MAX / 2)
     throw Error("the picture is too large to be saved as PNG");
 
-  const std::vector<uint8_t> raw = FilteredRows(image, options.Filter);
   const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
       libdeflate_alloc_compressor(std::clamp(options.Level, 1, 12)));
   if (!compressor)
     throw Error("out of memory for the PNG compressor");
-  std::vector<uint8_t> data(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
-  const size_t dataSize =
-      libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), data.data(), data.size());
-  if (dataSize == 0)
-    throw Error("cannot compress the PNG image data");
+  const auto deflate = [&](TPngRowFilter filter) {
+    const std::vector<uint8_t> raw = FilteredRows(image, filter);
+    std::vector<uint8_t> zlib(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
+    const size_t size =
+        libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), zlib.data(), zlib.size());
+    if (size == 0)
+      throw Error("cannot compress the PNG image data");
+    zlib.resize(size);
+    return zlib;
+  };
+  std::vector<uint8_t> data;
+  if (options.Filter == TPngRowFilter::Smallest) {
+    data = deflate(TPngRowFilter::None);
+    std::vector<uint8_t> filtered = deflate(TPngRowFilter::Entropy);
+    if (filtered.size() < data.size())
+      data.swap(filtered);
+  } else {
+    data = deflate(options.Filter);
+  }
+  const size_t dataSize = data.size();
 
   const size_t chunk = std::clamp<size_t>(options.MaxChunkBytes, 1, kMaxChunk);
   std::vector<uint8_t> out;

@@ -14,14 +14,21 @@
 namespace kq {
 
 enum class TPngRowFilter {
-  None,     // every row unfiltered
-  Adaptive, // per row, the filter whose output has the smallest sum of magnitudes
+  None,      // every row unfiltered
+  Magnitude, // per row, the filter whose output has the smallest sum of magnitudes
+  Entropy,   // per row, the filter whose output bytes have the lowest entropy
+  Smallest,  // None or Entropy, whichever deflates smaller (ties: None)
 };
 
+// The defaults come from bench_parallel's table of the writers on three sets of sprite
+// pictures (flat-coloured game art, noise, a disc of 30000 colours): rows of sprite
+// art deflate best unfiltered, where runs and repeats stay intact, and level 9 finds
+// more of them at little cost; smooth shading still needs the filters, so both are
+// deflated and the smaller kept.
 struct TPngEncoderOptions {
   // libdeflate's level, 1 (fastest) to 12 (smallest).
-  int Level = 6;
-  TPngRowFilter Filter = TPngRowFilter::Adaptive;
+  int Level = 9;
+  TPngRowFilter Filter = TPngRowFilter::Smallest;
   // Image data is split into IDAT chunks of at most this many bytes (PNG allows up to
   // 2^31 - 1).
   size_t MaxChunkBytes = size_t{1} << 30;

@@ -174,12 +174,16 @@ TEST(FrameParallel, ShpImportIsTheSameForOneAndManyThreads) {
     TSHPImport importer;
     importer.PaletteFolder = dir / "palette";
     int steps = 0;
+    int lastTotal = 0;
+    // The 16 companion frames, then the 13 + 1 frames of the two mappings, once the list is read.
     importer.PrepareImport(dir / "unit.shp", dir / "sprite.kqz", TSHPImport::TListSource::ImportFile,
                            [&](int done, int total) {
                              EXPECT_EQ(done, ++steps);
-                             EXPECT_EQ(total, 16 + 13 + 1);
+                             EXPECT_EQ(total, done <= 16 ? 16 : 30);
+                             lastTotal = total;
                            });
     EXPECT_EQ(steps, 30);
+    EXPECT_EQ(lastTotal, 30);
     importer.Save(true); // unit.kqf, unit.import and unit_shadows.kqf beside the SHP
     for (const char *name : {"unit.kqf", "unit_shadows.kqf"})
       fs::copy_file(dir / name, d / name);

@@ -69,7 +69,8 @@ TEST(PngEncoder, LibpngReadsBackEveryPixelAtEveryLevelAndFilter) {
   const std::pair<int, int> sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {37, 23}, {256, 64}};
   for (const auto &[w, h] : sizes)
     for (const int level : {1, 6, 9, 12})
-      for (const TPngRowFilter filter : {TPngRowFilter::None, TPngRowFilter::Adaptive}) {
+      for (const TPngRowFilter filter :
+           {TPngRowFilter::None, TPngRowFilter::Magnitude, TPngRowFilter::Entropy}) {
         const Image image = Picture(w, h, static_cast<unsigned>(w * 31 + h + level));
         const std::vector<uint8_t> png = EncodePng(image, {level, filter});
         EXPECT_EQ(LoadPngFromMemory(png, "encoded.png"), image) << w << " x " << h << " level " << level;
@@ -104,15 +105,29 @@ TEST(PngEncoder, ImageDataSplitOverManyChunks) {
   EXPECT_EQ(LoadPngFromMemory(png, "chunks.png"), image);
 }
 
-TEST(PngEncoder, AdaptiveFiltersMakeSmoothPicturesSmaller) {
+TEST(PngEncoder, FiltersChosenPerRowMakeSmoothPicturesSmaller) {
   Image smooth(128, 128);
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x)
       smooth.setPixel(x, y,
                       MakeARGB(255, static_cast<uint8_t>(x * 2 + y), static_cast<uint8_t>(y * 3 - x),
                                static_cast<uint8_t>((x * y) / 64)));
-  EXPECT_LT(EncodePng(smooth, {6, TPngRowFilter::Adaptive}).size(),
-            EncodePng(smooth, {6, TPngRowFilter::None}).size());
+  const size_t none = EncodePng(smooth, {6, TPngRowFilter::None}).size();
+  const size_t entropy = EncodePng(smooth, {6, TPngRowFilter::Entropy}).size();
+  EXPECT_LT(EncodePng(smooth, {6, TPngRowFilter::Magnitude}).size(), none);
+  EXPECT_LT(entropy, none);
+  EXPECT_EQ(EncodePng(smooth, {6, TPngRowFilter::Smallest}).size(), entropy);
+  // Flat-coloured art with repeats deflates best unfiltered: Smallest keeps that.
+  Image flat(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      flat.setPixel(x, y,
+                    ((x / 3 + y / 5) % 4 == 0) ? 0xFF204080u
+                    : (x * 7 + y) % 11 == 0    ? 0xFFE0C000u
+                                               : 0u);
+  EXPECT_EQ(EncodePng(flat, {6, TPngRowFilter::Smallest}).size(),
+            std::min(EncodePng(flat, {6, TPngRowFilter::None}).size(),
+                     EncodePng(flat, {6, TPngRowFilter::Entropy}).size()));
 }
 
 TEST(PngEncoder, AnEmptyPictureIsRefused) {
