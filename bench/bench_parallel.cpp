@@ -117,6 +117,20 @@ void SaveKqf(benchmark::State &state) {
   Frames(state);
 }
 
+// After an import or an edit every frame is dirty: saving rebuilds the composites.
+void SaveKqfDirty(benchmark::State &state) {
+  kq::TThreadLimit limit(Threads(state));
+  TempFolder dir;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (auto &frame : Sprite().Frames)
+      frame->Dirty = true;
+    state.ResumeTiming();
+    Sprite().SaveToFile(dir / "bench.kqf");
+  }
+  Frames(state);
+}
+
 void SaveCompanion(benchmark::State &state, const char *name) {
   kq::TThreadLimit limit(Threads(state));
   TempFolder dir;
@@ -206,6 +220,7 @@ void EncodeLibdeflate(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(SaveKqf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SaveKqfDirty)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(SaveCompanion, kqz, "bench.kqz")
     ->Arg(1)
     ->Arg(0)
