@@ -122,6 +122,12 @@ private:
   std::array<uint64_t, kTabled> table_{};
 };
 
+// Made once, read by every thread.
+const TCountCosts &CountCosts() {
+  static const TCountCosts costs;
+  return costs;
+}
+
 // How many bits the row's bytes need by their own frequencies (times 1024), up to a
 // term that is the same for every filter of the row: n log2 n - sum c log2 c.
 uint64_t EntropyCost(const uint8_t *row, size_t n, const TCountCosts &costs) {
@@ -146,14 +152,12 @@ std::vector<uint8_t> FilteredRows(const Image &image, TPngRowFilter filter) {
   uint8_t *cur = rows.data();
   uint8_t *prev = rows.data() + n;
   std::array<std::vector<uint8_t>, 5> candidates;
-  std::unique_ptr<TCountCosts> costs;
   if (filter != TPngRowFilter::None)
     for (size_t f = 1; f < candidates.size(); ++f)
       candidates[f].resize(n);
-  if (filter == TPngRowFilter::Entropy)
-    costs = std::make_unique<TCountCosts>();
+  const TCountCosts &costs = CountCosts();
   const auto cost = [&](const uint8_t *row) {
-    return filter == TPngRowFilter::Entropy ? EntropyCost(row, n, *costs) : Magnitude(row, n);
+    return filter == TPngRowFilter::Entropy ? EntropyCost(row, n, costs) : Magnitude(row, n);
   };
   for (size_t y = 0; y < height; ++y) {
     uint8_t *line = out.data() + y * (n + 1);
