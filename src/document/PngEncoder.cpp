@@ -28,20 +28,14 @@ void PutBe32(uint8_t *p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v);
 }
 
-// Length, type, data, and the CRC of type and data.
-void AppendChunk(std::vector<uint8_t> &out, const char (&type)[5], const uint8_t *data, size_t size) {
-  uint8_t head[8];
-  PutBe32(head, static_cast<uint32_t>(size));
-  std::memcpy(head + 4, type, 4);
-  out.insert(out.end(), head, head + 8);
+// Length, type, data, and the CRC of type and data, written at out; returns the end.
+uint8_t *PutChunk(uint8_t *out, const char (&type)[5], const uint8_t *data, size_t size) {
+  PutBe32(out, static_cast<uint32_t>(size));
+  std::memcpy(out + 4, type, 4);
   if (size != 0)
-    out.insert(out.end(), data, data + size);
-  uint32_t crc = libdeflate_crc32(0, head + 4, 4);
-  if (size != 0)
-    crc = libdeflate_crc32(crc, data, size);
-  uint8_t tail[4];
-  PutBe32(tail, crc);
-  out.insert(out.end(), tail, tail + 4);
+    std::memcpy(out + 8, data, size);
+  PutBe32(out + 8 + size, libdeflate_crc32(0, out + 4, 4 + size));
+  return out + 12 + size;
 }
 
 // The row's pixels as R, G, B, A bytes.
@@ -222,18 +216,18 @@ std::vector<uint8_t> EncodePng(const Image &image, const TPngEncoderOptions &opt
   const size_t dataSize = data.size();
 
   const size_t chunk = std::clamp<size_t>(options.MaxChunkBytes, 1, kMaxChunk);
-  std::vector<uint8_t> out;
-  out.reserve(sizeof kSignature + 25 + dataSize + (dataSize / chunk + 1) * 12 + 12);
-  out.insert(out.end(), kSignature, kSignature + sizeof kSignature);
+  const size_t chunks = (dataSize + chunk - 1) / chunk;
   uint8_t header[13] = {};
   PutBe32(header, static_cast<uint32_t>(image.width()));
   PutBe32(header + 4, static_cast<uint32_t>(image.height()));
   header[8] = 8; // bits per channel
   header[9] = 6; // RGBA; compression, filter method and interlacing stay 0
-  AppendChunk(out, "IHDR", header, sizeof header);
-  for (size_t at = 0; at < dataSize; at += chunk)
-    AppendChunk(out, "IDAT", data.data() + at, std::min(chunk, dataSize - at));
-  AppendChunk(out, "IEND", nullptr, 0);
+  std::vector<uint8_t> out(sizeof kSignature + (12 + sizeof header) + chunks * 12 + dataSize + 12);
+  std::memcpy(out.data(), kSignature, sizeof kSignature);
+  uint8_t *at = PutChunk(out.data() + sizeof kSignature, "IHDR", header, sizeof header);
+  for (size_t from = 0; from < dataSize; from += chunk)
+    at = PutChunk(at, "IDAT", data.data() + from, std::min(chunk, dataSize - from));
+  PutChunk(at, "IEND", nullptr, 0);
   return out;
 }
 
