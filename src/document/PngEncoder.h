@@ -21,14 +21,14 @@ enum class TPngRowFilter {
 };
 
 // The defaults come from bench_parallel's table of the writers on three sets of sprite
-// pictures (flat-coloured game art, noise, a disc of 30000 colours): rows of sprite
-// art deflate best unfiltered, where runs and repeats stay intact, and level 9 finds
-// more of them at little cost; smooth shading still needs the filters, so both are
-// deflated and the smaller kept.
+// pictures (flat-coloured game art, noise with holes, a disc of 30000 colours): rows of
+// sprite art deflate best unfiltered, where runs and repeats stay intact, and level 9
+// finds more of them at little cost. Filtering (Entropy, Magnitude) made every set
+// larger; trying both (Smallest) gained under 1 % on one set for 4 to 6 times the time.
 struct TPngEncoderOptions {
   // libdeflate's level, 1 (fastest) to 12 (smallest).
   int Level = 9;
-  TPngRowFilter Filter = TPngRowFilter::Smallest;
+  TPngRowFilter Filter = TPngRowFilter::None;
   // Image data is split into IDAT chunks of at most this many bytes (PNG allows up to
   // 2^31 - 1).
   size_t MaxChunkBytes = size_t{1} << 30;
