@@ -5,6 +5,7 @@
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "base/Parallel.h"
 #include "document/KQFLayout.h"
 
 #include <algorithm>
@@ -158,9 +159,9 @@ void TKQF::LoadFrom(FileReader &in) {
   Frames = std::move(frames);
 }
 
-void TKQF::SaveToFile(const std::filesystem::path &fileName) {
+void TKQF::SaveToFile(const std::filesystem::path &fileName, const TFrameProgress &progress) {
   AtomicFileWriter out(fileName);
-  WriteTo(out);
+  WriteTo(out, progress);
   out.commit();
   // Only a file that exists may become the document's name.
   FileName = fileName.string();
@@ -172,16 +173,29 @@ void TKQF::PrepareForWrite(TKQFFrame &frame) {
     EnsureLayerPlanes(layer);
 }
 
-void TKQF::WriteTo(AtomicFileWriter &out) {
+void TKQF::PrepareAllForWrite(const std::function<void()> &step) {
+  // Frames share nothing: each rebuilds its own composite and planes.
+  ForEachFrame(
+      Frames.size(), [&](size_t i) { PrepareForWrite(*Frames[i]); },
+      [&](size_t) {
+        if (step)
+          step();
+      });
+}
+
+void TKQF::WriteTo(AtomicFileWriter &out, const TFrameProgress &progress) {
   const std::filesystem::path &fileName = out.target();
   if (FrameCount() > MaxFrames)
     throw Error(fileName,
                 "a .kqf file holds at most 65535 frames; this sprite has " + std::to_string(FrameCount()));
-  for (auto &frame : Frames) {
+  for (auto &frame : Frames)
     if (frame->ExtraData.size() > 0xFFFF)
       throw Error(fileName, "a frame holds more than 65535 bytes of extra data");
-    PrepareForWrite(*frame);
-  }
+  const int total = FrameCount();
+  PrepareAllForWrite([&] {
+    if (progress)
+      progress(0, total);
+  });
 
   const size_t plane = PlaneSize();
   const TKQFLayout layout = TKQFLayout::Of(*this);
@@ -200,7 +214,8 @@ void TKQF::WriteTo(AtomicFileWriter &out) {
   };
   writePlanes(hasSide, &TKQFFrame::SideCols);
   writePlanes(hasZ, &TKQFFrame::ZBuffer);
-  for (auto &frame : Frames)
+  int written = 0;
+  for (auto &frame : Frames) {
     for (auto &layer : frame->Layers) {
       if constexpr (std::endian::native == std::endian::big) {
         std::vector<uint16_t> swapped = layer.Pixels;
@@ -210,6 +225,10 @@ void TKQF::WriteTo(AtomicFileWriter &out) {
         out.write(layer.Pixels.data(), plane * 2);
       }
     }
+    // The colour planes are two thirds of the file.
+    if (progress)
+      progress(++written, total);
+  }
   for (auto &frame : Frames)
     for (auto &layer : frame->Layers)
       out.write(layer.Alpha.data(), plane);

@@ -297,13 +297,15 @@ void TFrmMain::SaveFile(const std::filesystem::path &fileName) {
     return;
   switch (SaveKindFor(fileName)) {
   case TSaveKind::Sprite:
-    Ed.Document->SaveToFile(fileName); // makes fileName the document's name
+    if (!SaveSpriteFile(fileName)) // makes fileName the document's name
+      return;
     Ed.Modified = false;
     SaveButton->setEnabled(true);
     Save1->setEnabled(true);
     break;
   case TSaveKind::Shadow:
-    SaveCompanionFile(*Ed.Document, fileName, true, false, false);
+    if (!SaveCompanion(fileName, {true, false, false}))
+      return;
     NoteCompanionSaved(fileName);
     break;
   case TSaveKind::Companion:
@@ -326,8 +328,9 @@ void TFrmMain::SaveWithOptions(const std::filesystem::path &fileName) {
   dialog.Release();
   if (!accepted)
     return;
-  SaveCompanionFile(*Ed.Document, fileName, dialog.HasSideCols->isChecked(), dialog.IsUnitCheck->isChecked(),
-                    dialog.UnitFallCheck->isChecked());
+  if (!SaveCompanion(fileName, {dialog.HasSideCols->isChecked(), dialog.IsUnitCheck->isChecked(),
+                                dialog.UnitFallCheck->isChecked()}))
+    return;
   NoteCompanionSaved(fileName);
 }
 
