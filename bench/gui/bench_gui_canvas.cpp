@@ -1,13 +1,16 @@
 // The editor window's two timed paths on Qt's offscreen platform:
 // - a frame switch of a 256 x 256 sprite with 255 layers at zoom 4: the switch
 //   itself (rendering every layer, rows, views, preview) plus the canvas repaint;
-// - a full repaint of a 1024 x 1024 sprite at zoom 8 in a 1920 x 1080 view, where
+// - a full repaint of a 1024 x 1024 sprite at zoom 8 and at zoom 32 (scrolled to the
+//   middle, with and without a selection outline over it) in a 1920 x 1080 view, where
 //   only the visible part is painted.
 #include "GuiBenchMain.h"
 #include "GuiBenchWindow.h"
 #include "mainwindow/CanvasWidget.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <random>
 
@@ -52,7 +55,9 @@ void FrameSwitch255Layers(benchmark::State &state) {
 }
 BENCHMARK(FrameSwitch255Layers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void FullRepaint1024Zoom8(benchmark::State &state) {
+void FullRepaint1024(benchmark::State &state) {
+  const int zoom = static_cast<int>(state.range(0));
+  const bool selection = state.range(1) != 0;
   kq::TFrmMain form;
   kqbench::ShowWithView(form, 1920, 1080);
   form.CloseDocument();
@@ -67,7 +72,12 @@ void FullRepaint1024Zoom8(benchmark::State &state) {
   }
   form.Ed.Document = std::move(doc);
   form.ShowDocument();
-  form.SetZoom(8);
+  form.SetZoom(zoom);
+  if (selection)
+    form.SetSelection(100, 100, 900, 900);
+  QApplication::processEvents();
+  form.ScrollBox->horizontalScrollBar()->setValue(form.ScrollBox->horizontalScrollBar()->maximum() / 2);
+  form.ScrollBox->verticalScrollBar()->setValue(form.ScrollBox->verticalScrollBar()->maximum() / 2);
   QApplication::processEvents();
   form.EditingPanel->ResetPaintedRegion();
   for (auto _ : state)
@@ -75,9 +85,10 @@ void FullRepaint1024Zoom8(benchmark::State &state) {
   const QRect painted = form.EditingPanel->PaintedRegion().boundingRect();
   state.SetLabel(std::to_string(painted.width()) + "x" + std::to_string(painted.height()) + " painted of " +
                  std::to_string(form.EditingPanel->width()) + "x" +
-                 std::to_string(form.EditingPanel->height()));
+                 std::to_string(form.EditingPanel->height()) + " at zoom " + std::to_string(zoom) +
+                 (selection ? ", selection shown" : ""));
 }
-BENCHMARK(FullRepaint1024Zoom8)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRepaint1024)->Args({8, 0})->Args({32, 0})->Args({32, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -66,6 +66,11 @@ void TCanvasWidget::paintEvent(QPaintEvent *event) {
   painted_ += event->region();
 }
 
+// The paint order, bottom up: (1) the background tile, (2) pictures drawn under the
+// layers, (3) the layer pictures and the side-colour or z-buffer view - these three
+// blended by ComposeCanvas at sprite resolution for the exposed part only, then
+// enlarged without smoothing - and (4) overlays at their own resolution, stretched
+// over the sprite: the selection outline. Nothing is kept at the zoomed size.
 void TCanvasWidget::PaintRect(QPainter &painter, const QRect &rect) {
   const int z = ZoomFactor();
   const int w = editor_.Width();
@@ -82,7 +87,7 @@ void TCanvasWidget::PaintRect(QPainter &painter, const QRect &rect) {
       painter.fillRect(r, kOutside);
   }
 
-  // Blend at sprite resolution, then enlarge without smoothing.
+  // (1) to (3): the sprite pixels under the exposed part.
   const int sx0 = inside.left() / z;
   const int sy0 = inside.top() / z;
   const int sx1 = (inside.right() + z) / z;
@@ -97,7 +102,7 @@ void TCanvasWidget::PaintRect(QPainter &painter, const QRect &rect) {
   painter.setClipRect(inside);
   painter.drawImage(QRect(sx0 * z, sy0 * z, area.W * z, area.H * z), composed);
 
-  // The selection overlay goes on top, stretched: it may have twice the sprite's resolution.
+  // (4) The selection overlay may have twice the sprite's resolution.
   const TCanvasPicture &overlay = editor_.Pictures[TEditorStuff::SelectionPicture];
   if (overlay.Visible && !overlay.Picture.isNull()) {
     const QImage view(reinterpret_cast<const uchar *>(overlay.Picture.data()), overlay.Picture.width(),
@@ -115,6 +120,11 @@ void TCanvasWidget::mousePressEvent(QMouseEvent *event) {
 void TCanvasWidget::mouseMoveEvent(QMouseEvent *event) {
   if (OnMouseMove)
     OnMouseMove(event);
+}
+
+void TCanvasWidget::mouseReleaseEvent(QMouseEvent *event) {
+  if (OnMouseUp)
+    OnMouseUp(event);
 }
 
 } // namespace kq

@@ -31,6 +31,7 @@ public:
   // Mouse handlers (the drawing tools), in screen pixels of the canvas.
   std::function<void(QMouseEvent *)> OnMouseDown;
   std::function<void(QMouseEvent *)> OnMouseMove;
+  std::function<void(QMouseEvent *)> OnMouseUp;
 
   // Everything painted since the last reset, for tests and measurements.
   const QRegion &PaintedRegion() const { return painted_; }
@@ -40,6 +41,7 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
   int ZoomFactor() const;

@@ -5,10 +5,12 @@
 #include "document/SaveByExtension.h"
 #include "editor/core/Backgrounds.h"
 #include "editor/core/EdUnit.h"
+#include "editor/core/ShapeTools.h"
 #include "recovery/RecoverySession.h"
 #include "widgets/CompanionOpenDialog.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,7 @@ class QToolButton;
 namespace kq {
 
 struct TAppForms;
+class TCanvasNavigator;
 class TCanvasWidget;
 class TEdLayers;
 class TImageView;
@@ -109,6 +112,7 @@ public:
   QFrame *ColPanel1 = nullptr, *ColPanel2 = nullptr;
   QToolButton *SelectionButton = nullptr, *PencilButton = nullptr, *DropperButton = nullptr,
               *EraserButton = nullptr;
+  QToolButton *FillButton = nullptr, *LineButton = nullptr, *RectangleButton = nullptr;
   QButtonGroup *ToolGroup = nullptr;
 
   QWidget *BackLeftPanel = nullptr;
@@ -142,6 +146,8 @@ public:
 
   // Status bar panels: pointer position, canvas size, spare.
   std::array<QLabel *, 3> StatusPanels{};
+  // Beside the position while a selection is dragged: its size, "W x H".
+  QLabel *SelectionSizePanel = nullptr;
 
   QTimer *DrawLockTimer = nullptr, *PreviewTimer = nullptr, *UndoUpdateTimer = nullptr,
          *SelectionTimer = nullptr;
@@ -209,7 +215,12 @@ public:
   TCompanionOpenDialog OpenDialogKQs;
 
   // ---- Canvas, zoom and backgrounds (FormMainCanvas.cpp) ---------------------------
+  // The zoom steps: 1, 2, 4, 8, 16 and 32.
+  static constexpr int MaxZoom = 32;
   void SetZoom(int newZoom);
+  // One zoom step in (steps > 0) or out, keeping the sprite pixel under a point of the
+  // canvas view (viewport coordinates) under that point (Ctrl+wheel).
+  void ZoomAround(int steps, QPoint viewportPos);
   void ZoomInButtonClick();
   void ZoomOutButtonClick();
   void OriginalSizeButtonClick();
@@ -259,8 +270,20 @@ public:
 
   // ---- Drawing tools (FormMainTools.cpp) -------------------------------------------
   void PencilButtonClick(int tag);
-  void LayerMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y);
-  void LayerMouseMove(Qt::MouseButtons buttons, int x, int y);
+  // Shift with the pencil or eraser: a line from the last pixel applied; Ctrl with the
+  // line and rectangle: the eraser's rule; Shift at a rectangle's release: filled.
+  void LayerMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y,
+                      Qt::KeyboardModifiers modifiers = {});
+  void LayerMouseMove(Qt::MouseButtons buttons, int x, int y, Qt::KeyboardModifiers modifiers = {});
+  // A button went up: a fill, line or rectangle becomes its undo step.
+  void LayerMouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y,
+                    Qt::KeyboardModifiers modifiers = {});
+  // The canvas cursor follows the state: a hand while Space is held, busy while drawing
+  // is refused after a document was shown, else the cross-hair.
+  void UpdateCanvasCursor();
+  // Wheel, Space-drag panning and the canvas mouse handlers (FormMainTools.cpp).
+  void ConnectCanvas();
+  TCanvasNavigator *Navigator = nullptr;
   // The one place every change of the document's pixels passes through: the frame's
   // composite is stale, the preview is due and the caption gets its "*".
   void MarkModified();
@@ -399,6 +422,16 @@ private:
   bool stroking_ = false;
   int strokeX_ = 0;
   int strokeY_ = 0;
+  // The last pixel the pencil or eraser applied, in which document (Shift+click).
+  const TKQF *lastAppliedDoc_ = nullptr;
+  int lastAppliedX_ = 0;
+  int lastAppliedY_ = 0;
+  // A line or rectangle being dragged; a fill waiting for the button to go up.
+  TShapeDrag shapeDrag_;
+  bool shapeUsePending_ = false;
+  void ApplyShapeEffect(const TToolEffect &effect);
+  void FinishShapeUse();
+  void ShowSelectionSize();
 };
 
 } // namespace kq

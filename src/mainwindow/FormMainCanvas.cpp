@@ -8,7 +8,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kq {
 
@@ -39,16 +44,33 @@ void TFrmMain::SetZoom(int newZoom) {
   Ed.Zoom = static_cast<uint8_t>(newZoom);
   EditingPanel->setFixedSize(Ed.Width() * Ed.Zoom, Ed.Height() * Ed.Zoom);
   EditingPanel->update();
-  ZoomInButton->setEnabled(Ed.Zoom < 8);
+  ZoomInButton->setEnabled(Ed.Zoom < MaxZoom);
   ZoomOutButton->setEnabled(Ed.Zoom > 1);
   SelectionTimerTimer();
   UpdateCaption();
 }
 
 void TFrmMain::ZoomInButtonClick() {
-  if (!Ed.Document)
+  if (!Ed.Document || Ed.Zoom >= MaxZoom)
     return;
   SetZoom(Ed.Zoom * 2);
+}
+
+void TFrmMain::ZoomAround(int steps, QPoint viewportPos) {
+  if (!Ed.Document || Ed.Zoom == 0 || steps == 0)
+    return;
+  const int oldZoom = Ed.Zoom;
+  const int newZoom = steps > 0 ? std::min(oldZoom * 2, MaxZoom) : std::max(oldZoom / 2, 1);
+  if (newZoom == oldZoom)
+    return;
+  // The point in sprite pixels (with its place inside the pixel) before the zoom...
+  const QPoint onCanvas = EditingPanel->mapFrom(ScrollBox->viewport(), viewportPos);
+  const double sx = (onCanvas.x() + 0.5) / oldZoom;
+  const double sy = (onCanvas.y() + 0.5) / oldZoom;
+  SetZoom(newZoom);
+  // ...lands under the same point of the view after it (as far as the view can scroll).
+  ScrollBox->horizontalScrollBar()->setValue(static_cast<int>(std::floor(sx * newZoom)) - viewportPos.x());
+  ScrollBox->verticalScrollBar()->setValue(static_cast<int>(std::floor(sy * newZoom)) - viewportPos.y());
 }
 
 void TFrmMain::ZoomOutButtonClick() {

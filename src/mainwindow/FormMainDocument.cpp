@@ -59,6 +59,7 @@ void TFrmMain::ShowDocument() {
   Ed.Modified = false;
   UpdateCaption();
   DrawLockTimer->start();
+  UpdateCanvasCursor();
 }
 
 void TFrmMain::EnableDocumentControls() {
@@ -73,6 +74,8 @@ void TFrmMain::EnableDocumentControls() {
   ZBufferButtonClick();
   FrameLabel->setEnabled(true);
   for (QToolButton *b : {SelectionButton, PencilButton, DropperButton, EraserButton, SaveAsButton})
+    b->setEnabled(true);
+  for (QToolButton *b : {FillButton, LineButton, RectangleButton})
     b->setEnabled(true);
   SaveAs1->setEnabled(true);
   FakeLevelBackgroundButton->setEnabled(true);
@@ -103,6 +106,7 @@ void TFrmMain::UpdateCaption() {
 void TFrmMain::DrawLockTimerTimer() {
   DrawLockTimer->stop();
   Ed.DrawLocked = false;
+  UpdateCanvasCursor();
 }
 
 void TFrmMain::SetModified() {

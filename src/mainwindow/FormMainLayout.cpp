@@ -303,6 +303,9 @@ void TFrmMain::BuildVerticalToolBar() {
   PencilButton = add("pencil", "Pencil Tool", 0);
   DropperButton = add("dropper", "Dropper Tool", 1);
   EraserButton = add("eraser", "Eraser Tool", 2);
+  FillButton = add("fill", "Fill Tool", 4);
+  LineButton = add("line", "Line Tool - Ctrl erases", 5);
+  RectangleButton = add("rectangle", "Rectangle Tool - Shift fills, Ctrl erases", 6);
   PencilButton->setChecked(true);
 }
 

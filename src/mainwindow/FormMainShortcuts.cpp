@@ -89,7 +89,14 @@ void TFrmMain::BuildShortcuts() {
   press({DropperButton}, {QKeySequence(Qt::Key_I)});
   press({EraserButton}, {QKeySequence(Qt::Key_E)});
   press({SelectionButton}, {QKeySequence(Qt::Key_M)});
-  press({ZoomInButton}, StandardKeys(QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus)));
+  press({FillButton}, {QKeySequence(Qt::Key_G)});
+  press({LineButton}, {QKeySequence(Qt::Key_L)});
+  press({RectangleButton}, {QKeySequence(Qt::Key_U)});
+  // Ctrl+= too: on most keyboards + is the shifted =.
+  QList<QKeySequence> zoomInKeys = StandardKeys(QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus));
+  if (!zoomInKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Equal)))
+    zoomInKeys << QKeySequence(Qt::CTRL | Qt::Key_Equal);
+  press({ZoomInButton}, zoomInKeys);
   press({ZoomOutButton}, StandardKeys(QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)));
   press({PrevFrameButton, PrevFrameButton2}, {QKeySequence(Qt::Key_Comma)});
   press({NextFrameButton, NextFrameButton2}, {QKeySequence(Qt::Key_Period)});

@@ -117,14 +117,7 @@ void TFrmMain::FormCreate() {
       KQIcon("layershown"));
 
   // 16. The canvas: its pictures live in the editor state; it passes the mouse on.
-  EditingPanel->OnMouseDown = [this](QMouseEvent *e) {
-    const QPoint p = e->position().toPoint();
-    RunCommand([&] { LayerMouseDown(e->button(), e->buttons(), p.x(), p.y()); });
-  };
-  EditingPanel->OnMouseMove = [this](QMouseEvent *e) {
-    const QPoint p = e->position().toPoint();
-    RunCommand([&] { LayerMouseMove(e->buttons(), p.x(), p.y()); });
-  };
+  ConnectCanvas();
 
   // Recovery copies of the work in progress.
   SetUpRecovery();

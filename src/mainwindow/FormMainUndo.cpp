@@ -39,7 +39,8 @@ void TFrmMain::UndoUpdateTimerTimer() {
 }
 
 void TFrmMain::CommitPendingUndo() {
-  if (UndoUpdateTimer->isActive())
+  // A fill, line or rectangle is pending without the timer until its button goes up.
+  if (UndoUpdateTimer->isActive() || UndoPending(Ed))
     UndoUpdateTimerTimer();
 }
 

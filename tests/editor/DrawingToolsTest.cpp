@@ -1,6 +1,8 @@
 #include "editor/core/DrawingTools.h"
 #include "colour/ViewColours.h"
 #include "editor/EditorFixture.h"
+#include "editor/core/EditUndo.h"
+#include "editor/core/ShapeTools.h"
 
 #include <gtest/gtest.h>
 
@@ -59,18 +61,44 @@ uint32_t Shown(const ShownEditor &e, int picture, int x, int y) {
 
 } // namespace
 
-TEST(DrawingTools, PencilUsesTheSlotColourAndShowsItUnreduced) {
+TEST(DrawingTools, PencilUsesTheSlotColourAndShowsWhatTheLayerStores) {
   ShownEditor e(6, 4);
   e.ed.EditColours[0] = {0x123456, 0xFFFFFF};
   TToolEffect effect = ApplyTool(e.ed, 2, 1, 1);
   EXPECT_TRUE(effect.Edited);
   EXPECT_EQ(e.Layer(1).Pixels[e.At(2, 1)], kWhite565);
   EXPECT_EQ(e.Layer(1).Alpha[e.At(2, 1)], 255);
-  EXPECT_EQ(Shown(e, 0, 2, 1), 0xFFFFFFFFu); // pure white until the next render
+  EXPECT_EQ(Shown(e, 0, 2, 1), MakeARGB(255, 248, 252, 248)); // white as RGB565 holds it
   ApplyTool(e.ed, 3, 1, 0);
   EXPECT_EQ(e.Layer(1).Pixels[e.At(3, 1)], ColorToColor16(0x123456));
-  EXPECT_EQ(Shown(e, 0, 3, 1), ColorToARGB(0x123456, 255));
+  EXPECT_EQ(Shown(e, 0, 3, 1), ColorToARGB(Color16ToColor(ColorToColor16(0x123456)), 255));
   EXPECT_EQ(e.ed.DirtyRect, (TRect{2, 1, 2, 1}));
+}
+
+// A pencil pixel, a depth and an erased mark show what a render of the stored planes
+// shows: white as RGB565 holds it, the depth's grey through RGB565, a transparent
+// pixel transparent in the side-colour view.
+TEST(DrawingTools, TheCanvasShowsOnlyStoredColours) {
+  ShownEditor e(4, 4);
+  e.ed.EditColours[0][1] = 0xFFFFFF;
+  ApplyTool(e.ed, 1, 1, 1);
+  EXPECT_EQ(Shown(e, 0, 1, 1), MakeARGB(255, 248, 252, 248));
+  e.SetEditType(2);
+  e.ed.EditColours[2][1] = GreyColor(201);
+  ApplyTool(e.ed, 2, 2, 1);
+  EXPECT_EQ(e.ed.Frame->ZBuffer[e.At(2, 2)], 201);
+  EXPECT_EQ(Shown(e, TEditorStuff::ZBufferPicture, 2, 2), MakeARGB(255, 200, 200, 200));
+  e.Layer(1).Alpha[e.At(3, 3)] = 0;
+  e.ed.Frame->Dirty = true;
+  e.ShowFrame(0);
+  e.SetEditType(1);
+  e.ed.Tool = EraserTool;
+  ApplyTool(e.ed, 3, 3, 1);
+  e.ed.RenderSideColsImage();
+  const uint32_t rendered = Shown(e, TEditorStuff::SideColsPicture, 3, 3);
+  EXPECT_EQ(rendered >> 24, 0u);
+  ApplyTool(e.ed, 3, 3, 1);
+  EXPECT_EQ(Shown(e, TEditorStuff::SideColsPicture, 3, 3), rendered);
 }
 
 TEST(DrawingTools, NothingHappensWhileLockedBusyOrOutsideTheSprite) {
@@ -97,7 +125,7 @@ TEST(DrawingTools, EraserKeepsTheColourWordAndTheDropperSkipsErasedPixels) {
   EXPECT_TRUE(ApplyTool(e.ed, 1, 2, 1).Edited);
   EXPECT_EQ(e.Layer(1).Alpha[e.At(1, 2)], 0);
   EXPECT_EQ(e.Layer(1).Pixels[e.At(1, 2)], word);
-  EXPECT_EQ(Shown(e, 0, 1, 2), 0u);
+  EXPECT_EQ(Shown(e, 0, 1, 2), ColorToARGB(Color16ToColor(word), 0)); // as a render shows it
 
   e.ed.Tool = DropperTool;
   e.ed.SlotHSL[1] = {0.5f, 0.5f, 0.5f};
@@ -143,13 +171,13 @@ TEST(DrawingTools, SideColourMarksOnlyOpaquePixelsYetEveryPixelCounts) {
   ApplyTool(e.ed, 3, 2, 1);
   EXPECT_EQ(e.ed.Frame->SideCols[e.At(3, 2)], 255);
   EXPECT_EQ(Shown(e, TEditorStuff::SideColsPicture, 3, 2), ColorToARGB(SideViewMarkedColor(word), 255));
-  // The eraser clears the mark whatever the alpha and shows the grey opaque.
+  // The eraser clears the mark whatever the alpha; a transparent pixel stays transparent.
   e.ed.Tool = EraserTool;
   ApplyTool(e.ed, 3, 2, 1);
   ApplyTool(e.ed, 0, 0, 1);
   EXPECT_EQ(e.ed.Frame->SideCols[e.At(3, 2)], 0);
-  EXPECT_EQ(Shown(e, TEditorStuff::SideColsPicture, 0, 0),
-            ColorToARGB(SideViewUnmarkedColor(e.Layer(1).Pixels[0]), 255));
+  EXPECT_EQ(Shown(e, TEditorStuff::SideColsPicture, 3, 2), ColorToARGB(SideViewUnmarkedColor(word), 255));
+  EXPECT_EQ(Shown(e, TEditorStuff::SideColsPicture, 0, 0) >> 24, 0u);
   // The same colours as the whole-frame render gives.
   e.ed.Frame->SideCols[e.At(3, 2)] = 255;
   e.ed.RenderSideColsImage();
@@ -203,7 +231,7 @@ TEST(DrawingTools, AStrokeReachesEveryPixelOfTheLineWithoutGaps) {
   }
 }
 
-TEST(DrawingTools, PixelEditsAllocateNothing) {
+TEST(DrawingTools, PixelEditsLinesAndRectanglesAllocateNothing) {
   ShownEditor e(64, 64);
   for (int type : {0, 1, 2}) {
     e.SetEditType(type); // a missing side-colour or z-buffer plane is made here
@@ -214,5 +242,19 @@ TEST(DrawingTools, PixelEditsAllocateNothing) {
       ApplyTool(e.ed, 5, 5, 0);
       EXPECT_EQ(gAllocations.load(), before) << int{tool} << " in edit type " << type;
     }
+    long before = gAllocations.load();
+    DrawLine(e.ed, -5, 3, 70, 50, {});
+    DrawRectangle(e.ed, 1, 1, 62, 62, {.Erase = true});
+    DrawRectangle(e.ed, 1, 1, 62, 62, {.Slot = 0, .Filled = true});
+    EXPECT_EQ(gAllocations.load(), before) << "shapes in edit type " << type;
+    CommitUndo(e.ed); // the step's record is the one allocation of a use
+    e.ed.Tool = LineTool;
+    TShapeDrag drag;
+    before = gAllocations.load();
+    BeginShapeDrag(e.ed, drag, 3, 3, 1);
+    DragShapeTo(e.ed, drag, 60, 20, false, false);
+    DragShapeTo(e.ed, drag, 20, 60, true, false);
+    EXPECT_EQ(gAllocations.load(), before) << "a drag in edit type " << type;
+    CommitUndo(e.ed);
   }
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -201,13 +202,25 @@ TEST(Canvas, OnlyTheVisiblePartOfALargeCanvasIsPainted) {
   Window w;
   ShowWindow(w);
   Present(*w, PlainSprite(512, 512, 1));
-  w->SetZoom(8);
-  QApplication::processEvents();
-  w->EditingPanel->ResetPaintedRegion();
-  w->EditingPanel->update();
-  QApplication::processEvents();
-  const QRect viewport(QPoint(0, 0), w->ScrollBox->viewport()->size());
-  ASSERT_FALSE(w->EditingPanel->PaintedRegion().isEmpty());
-  EXPECT_TRUE(viewport.contains(w->EditingPanel->PaintedRegion().boundingRect()))
-      << w->EditingPanel->PaintedRegion().boundingRect().width();
+  for (int zoom : {8, 32}) {
+    w->SetZoom(zoom);
+    QApplication::processEvents();
+    // Scrolled into the middle of the sprite.
+    QScrollBar *h = w->ScrollBox->horizontalScrollBar();
+    QScrollBar *v = w->ScrollBox->verticalScrollBar();
+    h->setValue(h->maximum() / 2);
+    v->setValue(v->maximum() / 2);
+    QApplication::processEvents();
+    w->EditingPanel->ResetPaintedRegion();
+    w->EditingPanel->update();
+    QApplication::processEvents();
+    const QRect visible(w->EditingPanel->mapFrom(w->ScrollBox->viewport(), QPoint(0, 0)),
+                        w->ScrollBox->viewport()->size());
+    ASSERT_FALSE(w->EditingPanel->PaintedRegion().isEmpty());
+    EXPECT_TRUE(visible.contains(w->EditingPanel->PaintedRegion().boundingRect()))
+        << "zoom " << zoom << ": " << w->EditingPanel->PaintedRegion().boundingRect().width();
+    // What is painted there is the sprite, each pixel a zoom x zoom square.
+    const QImage shot = w->ScrollBox->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2), qRgb(248, 252, 248)) << "zoom " << zoom;
+  }
 }

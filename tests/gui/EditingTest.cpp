@@ -347,10 +347,11 @@ TEST(Editing, ShortcutsActAsTheirButtonsAndMenuItems) {
 
   const QKeySequence zoomIn = QKeySequence::keyBindings(QKeySequence::ZoomIn).value(0);
   ASSERT_FALSE(zoomIn.isEmpty());
-  QTest::keySequence(w.form.get(), zoomIn);
-  EXPECT_EQ(w->Ed.Zoom, 8);
-  QTest::keySequence(w.form.get(), zoomIn); // Zoom In is disabled at 8
-  EXPECT_EQ(w->Ed.Zoom, 8);
+  for (int expected : {8, 16, 32, 32}) { // Zoom In is disabled at 32
+    QTest::keySequence(w.form.get(), zoomIn);
+    EXPECT_EQ(w->Ed.Zoom, expected);
+  }
+  w->SetZoom(8);
 
   // Undo answers to Ctrl+Z only while it is enabled.
   w->DrawLockTimerTimer();

@@ -207,13 +207,15 @@ TEST(MainWindow, BarsNeverTakeTheKeyboardFocus) {
 TEST(MainWindow, ZoomStepsAndButtonStates) {
   Window w;
   Present(*w, PlainSprite(10, 6, 1));
-  QTest::mouseClick(w->ZoomInButton, Qt::LeftButton);
-  EXPECT_EQ(w->Ed.Zoom, 8);
+  for (int expected : {8, 16, 32}) {
+    QTest::mouseClick(w->ZoomInButton, Qt::LeftButton);
+    EXPECT_EQ(w->Ed.Zoom, expected);
+    EXPECT_TRUE(w->ZoomOutButton->isEnabled());
+  }
   EXPECT_FALSE(w->ZoomInButton->isEnabled());
-  EXPECT_TRUE(w->ZoomOutButton->isEnabled());
-  EXPECT_EQ(w->EditingPanel->size(), QSize(80, 48));
-  EXPECT_EQ(w->windowTitle(), QStringLiteral(" KQ Workshop v1.0.2.0 [Untitled] 8x"));
-  for (int expected : {4, 2, 1}) {
+  EXPECT_EQ(w->EditingPanel->size(), QSize(320, 192));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral(" KQ Workshop v1.0.2.0 [Untitled] 32x"));
+  for (int expected : {16, 8, 4, 2, 1}) {
     QTest::mouseClick(w->ZoomOutButton, Qt::LeftButton);
     EXPECT_EQ(w->Ed.Zoom, expected);
     EXPECT_TRUE(w->ZoomInButton->isEnabled());
@@ -244,6 +246,8 @@ TEST(MainWindow, CheckerBackgroundFollowsTheZoom) {
   EXPECT_EQ(w->Ed.Background, TileToSize(Checker8(), 10, 6));
   EXPECT_EQ(w->Ed.Background.width(), w->EditingPanel->width() + 1); // clipped by the panel
   w->SetZoom(8);
+  EXPECT_EQ(w->Ed.Background, TileToSize(Checker1(), 10, 6));
+  w->SetZoom(32); // one square per sprite pixel at every zoom from 2 on
   EXPECT_EQ(w->Ed.Background, TileToSize(Checker1(), 10, 6));
 }
 
@@ -281,7 +285,7 @@ TEST(MainWindow, LevelBackgroundIsChosenFromTheFolderAndKeptAcrossZooms) {
   ASSERT_TRUE(w->FakeLevelBackgroundButton->isChecked());
   EXPECT_EQ(w->Ed.ZoomedBackground, &w->Ed.LevelBackground);
   const Image levelTile = TileToSize(level, 6, 4);
-  for (int zoom : {4, 1, 8, 2}) {
+  for (int zoom : {4, 1, 8, 2, 32, 16}) {
     w->SetZoom(zoom);
     EXPECT_EQ(w->Ed.Background, levelTile) << "zoom " << zoom;
   }

@@ -3,8 +3,9 @@
 #include "colour/ColourField.h"
 #include "colour/ViewColours.h"
 #include "editor/core/EditUndo.h"
-
-#include <cstdlib>
+#include "editor/core/PixelRule.h"
+#include "editor/core/Shapes.h"
+#include "editor/core/ShownPixels.h"
 
 namespace kq {
 
@@ -14,24 +15,12 @@ size_t PixelIndex(const TEditorStuff &ed, int x, int y) {
   return static_cast<size_t>(y) * ed.Width() + static_cast<size_t>(x);
 }
 
-TKQFLayer &CurrentLayer(TEditorStuff &ed) {
-  return ed.Frame->Layers[ed.Frame->CurrentLayer];
-}
-
-int CurrentLayerPicture(const TEditorStuff &ed) {
-  return ed.Frame->CurrentLayer - 1;
-}
-
-// The planes a tool may touch exist at the document's size.
-bool PlanesReady(TEditorStuff &ed) {
-  if (ed.LayerWithPlanes(ed.Frame == nullptr ? 0 : ed.Frame->CurrentLayer) == nullptr)
-    return false;
-  const std::vector<uint8_t> *plane = ed.EnsureEditPlane();
-  return plane == nullptr || plane->size() == ed.Document->PlaneSize();
-}
-
-bool MayDrawAt(const TEditorStuff &ed, int x, int y) {
-  return !ed.Busy && !ed.DrawLocked && ed.Document && x >= 0 && y >= 0 && x < ed.Width() && y < ed.Height();
+// A pixel rule at one pixel: the plane changes, the canvas shows what is stored.
+void ApplyAt(TEditorStuff &ed, const TPixelRule &rule, int x, int y) {
+  rule.Apply(PixelIndex(ed, x, y));
+  ShowStoredPixel(ed, x, y);
+  NoteShownArea(ed, {x, y, 1, 1});
+  ExtendDirtyRect(ed, x, y);
 }
 
 TToolEffect ApplyReady(TEditorStuff &ed, int x, int y, int slot) {
@@ -45,100 +34,52 @@ TToolEffect ApplyReady(TEditorStuff &ed, int x, int y, int slot) {
     EraserAt(ed, x, y);
     return {.Edited = true};
   default:
-    return {}; // the selection tool acts in the mouse handlers
+    return {}; // the selection and shape tools act on press, drag and release
   }
 }
 
 } // namespace
 
+bool MayDrawAt(const TEditorStuff &ed, int x, int y) {
+  return !ed.Busy && !ed.DrawLocked && ed.Document && ed.Frame != nullptr && x >= 0 && y >= 0 &&
+         x < ed.Width() && y < ed.Height();
+}
+
+bool ToolPlanesReady(TEditorStuff &ed) {
+  if (ed.LayerWithPlanes(ed.Frame == nullptr ? 0 : ed.Frame->CurrentLayer) == nullptr)
+    return false;
+  const std::vector<uint8_t> *plane = ed.EnsureEditPlane();
+  return plane == nullptr || plane->size() == ed.Document->PlaneSize();
+}
+
 TToolEffect ApplyTool(TEditorStuff &ed, int x, int y, int slot) {
-  if (!MayDrawAt(ed, x, y) || !PlanesReady(ed))
+  if (!MayDrawAt(ed, x, y) || !ToolPlanesReady(ed))
     return {};
   return ApplyReady(ed, x, y, slot);
 }
 
 TToolEffect ApplyToolAlong(TEditorStuff &ed, int fromX, int fromY, int toX, int toY, int slot) {
   TToolEffect effect;
-  if (ed.Busy || ed.DrawLocked || !PlanesReady(ed))
+  if (ed.Busy || ed.DrawLocked || !ToolPlanesReady(ed))
     return effect;
-  // Bresenham: every step moves one pixel along the longer axis.
-  const int dx = std::abs(toX - fromX);
-  const int dy = -std::abs(toY - fromY);
-  const int sx = fromX < toX ? 1 : -1;
-  const int sy = fromY < toY ? 1 : -1;
-  int err = dx + dy;
-  int x = fromX;
-  int y = fromY;
-  while (x != toX || y != toY) {
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-    if (MayDrawAt(ed, x, y))
+  ForEachLinePixel(fromX, fromY, toX, toY, [&](int x, int y) {
+    if ((x != fromX || y != fromY) && MayDrawAt(ed, x, y))
       effect.Add(ApplyReady(ed, x, y, slot));
-  }
+  });
   return effect;
 }
 
 void PencilAt(TEditorStuff &ed, int x, int y, TColor colour) {
-  const size_t i = PixelIndex(ed, x, y);
-  TKQFLayer &layer = CurrentLayer(ed);
-  switch (ed.EditType) {
-  case 0:
-    layer.Pixels[i] = ColorToColor16(colour);
-    layer.Alpha[i] = 255;
-    // The picture gets the colour as chosen, until the layer is next rendered.
-    ed.SetImagePixel(CurrentLayerPicture(ed), x, y, 255, colour);
-    break;
-  case 1:
-    // Side colours are marks, not colours: only opaque pixels take them.
-    if (layer.Alpha[i] != 0) {
-      ed.Frame->SideCols[i] = 255;
-      ed.SetImagePixel(TEditorStuff::SideColsPicture, x, y, 255, SideViewMarkedColor(layer.Pixels[i]));
-    }
-    break;
-  default:
-    if (layer.Alpha[i] != 0) {
-      // The z-buffer colours are greys: red says it all.
-      ed.Frame->ZBuffer[i] = RedOfColor(colour);
-      ed.SetImagePixel(TEditorStuff::ZBufferPicture, x, y, 255, colour);
-    }
-    break;
-  }
-  ExtendDirtyRect(ed, x, y);
+  ApplyAt(ed, TPixelRule::Pencil(ed, colour), x, y);
 }
 
 void EraserAt(TEditorStuff &ed, int x, int y) {
-  const size_t i = PixelIndex(ed, x, y);
-  TKQFLayer &layer = CurrentLayer(ed);
-  switch (ed.EditType) {
-  case 0:
-    layer.Alpha[i] = 0; // the colour word stays
-    ed.SetImagePixel(CurrentLayerPicture(ed), x, y, 0, 0);
-    break;
-  case 1:
-    // The mark goes whatever the alpha; the view shows the pixel opaque until its next render.
-    ed.Frame->SideCols[i] = 0;
-    ed.SetImagePixel(TEditorStuff::SideColsPicture, x, y, 255, SideViewUnmarkedColor(layer.Pixels[i]));
-    break;
-  default:
-    if (layer.Alpha[i] != 0) {
-      ed.Frame->ZBuffer[i] = 0;
-      ed.SetImagePixel(TEditorStuff::ZBufferPicture, x, y, 255, 0);
-    }
-    break;
-  }
-  ExtendDirtyRect(ed, x, y);
+  ApplyAt(ed, TPixelRule::Eraser(ed), x, y);
 }
 
 TToolEffect DropperAt(TEditorStuff &ed, int x, int y, int slot) {
   const size_t i = PixelIndex(ed, x, y);
-  const TKQFLayer &layer = CurrentLayer(ed);
+  const TKQFLayer &layer = ed.Frame->Layers[ed.Frame->CurrentLayer];
   if (layer.Alpha[i] == 0)
     return {};
   TColor colour = 0;

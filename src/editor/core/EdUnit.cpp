@@ -247,20 +247,24 @@ void ComposeCanvas(const TEditorStuff &ed, const TRect &area, uint32_t *out, siz
     return;
   auto outRow = [&](int y) { return out + static_cast<size_t>(y - area.Y) * stride + (target.X - area.X); };
 
-  // The pictures that can show anything here, bottom first.
+  // The pictures that can show anything here, bottom first: the paint order over the
+  // background tile. Pictures to be drawn under the layers (of other frames, say) join
+  // the list before the layer pictures; the rest below works for any list.
   struct TPart {
     const Image *picture;
     TRect area;
   };
   std::vector<TPart> parts;
-  for (int i = 0; i < TEditorStuff::SelectionPicture; ++i) {
-    const TCanvasPicture &p = ed.Pictures[static_cast<size_t>(i)];
+  auto addPicture = [&](const TCanvasPicture &p) {
     if (!p.Visible || p.Picture.width() != w || p.Picture.height() != h)
-      continue;
+      return;
     const TRect part = target.Intersected(p.Content);
     if (!part.Empty())
       parts.push_back({&p.Picture, part});
-  }
+  };
+  // The layer pictures (layer 1 lowest), then the side-colour and z-buffer views.
+  for (int i = 0; i < TEditorStuff::SelectionPicture; ++i)
+    addPicture(ed.Pictures[static_cast<size_t>(i)]);
   const int count = static_cast<int>(parts.size());
 
   // base[x]: the topmost picture that is opaque at that pixel; nothing below it shows,

@@ -252,6 +252,29 @@ bool CanRedo(const TEditorStuff &ed) {
   return TUndoSystem::CountRecords(ed.Undo.RedoList, ed.UndoKey) > 0;
 }
 
+bool SnapshotIsCurrent(TEditorStuff &ed) {
+  const uint16_t key = CurrentPlaneKey(ed);
+  return SnapshotFits(ed, key, PlaneOf(ed, key));
+}
+
+std::optional<TRect> RevertPending(TEditorStuff &ed) {
+  const TRect area = PendingArea(ed);
+  if (area.Empty()) {
+    ed.DirtyRect = {};
+    return TRect{};
+  }
+  const TPlaneParts parts = PlaneOf(ed, ed.UndoKey);
+  if (!SnapshotFits(ed, ed.UndoKey, parts))
+    return std::nullopt;
+  uint8_t *snapshot = ed.UndoSnapshot.data();
+  CopyArea(parts, area, [&](int p, int which) {
+    return which == 0 ? PlaneRows(parts, p, ed.Width(), area)
+                      : SnapshotRows(snapshot, parts, p, ed.Width(), ed.Height(), area);
+  });
+  ed.DirtyRect = {};
+  return area;
+}
+
 void DropPendingUndo(TEditorStuff &ed) {
   ed.DirtyRect = {};
   ed.UndoSnapshot = {};

@@ -6,6 +6,8 @@
 // back and files the pixels it overwrote as a redo record, and the other way round.
 #include "editor/core/EdUnit.h"
 
+#include <optional>
+
 namespace kq {
 
 // The key of the plane the current edit type and layer select: the current layer for
@@ -35,6 +37,14 @@ bool UndoCurrentPlane(TEditorStuff &ed);
 bool RedoCurrentPlane(TEditorStuff &ed);
 bool CanUndo(const TEditorStuff &ed);
 bool CanRedo(const TEditorStuff &ed);
+// The snapshot copies the plane the current edit type and layer select, as it was at
+// the last commit.
+bool SnapshotIsCurrent(TEditorStuff &ed);
+// Takes the pending change back: the plane gets the snapshot's pixels inside the
+// pending rectangle, which is emptied. Gives the rectangle restored (empty when nothing
+// was pending), or nothing when the snapshot is not of that plane and nothing changed.
+// The caller brings the shown picture in step.
+std::optional<TRect> RevertPending(TEditorStuff &ed);
 // Forgets the pending change and the snapshot, and frees both lists: the document
 // they belong to is going.
 void DropPendingUndo(TEditorStuff &ed);
