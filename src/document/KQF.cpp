@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace kq {
 
@@ -57,6 +58,30 @@ void TKQF::AddFrames(int count) {
   Frames.reserve(Frames.size() + static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
     Frames.push_back(std::make_unique<TKQFFrame>(NewFrame()));
+}
+
+void TKQF::InsertFrame(int index, std::unique_ptr<TKQFFrame> &&frame) {
+  if (!frame)
+    throw Error("no frame to insert");
+  if (FrameCount() >= MaxFrames)
+    throw Error("a sprite holds at most " + std::to_string(MaxFrames) + " frames");
+  if (index < 0 || index > FrameCount())
+    throw Error("frame index " + std::to_string(index) + " is outside 0.." + std::to_string(FrameCount()));
+  Frames.insert(Frames.begin() + index, std::move(frame));
+}
+
+std::unique_ptr<TKQFFrame> TKQF::RemoveFrame(int index) {
+  GetFrame(index); // checks the index
+  auto at = Frames.begin() + index;
+  std::unique_ptr<TKQFFrame> frame = std::move(*at);
+  Frames.erase(at);
+  return frame;
+}
+
+void TKQF::SwapFrames(int a, int b) {
+  GetFrame(a);
+  GetFrame(b);
+  std::swap(Frames[static_cast<size_t>(a)], Frames[static_cast<size_t>(b)]);
 }
 
 void TKQF::AddLayers(TKQFFrame &frame, uint8_t count) {

@@ -33,10 +33,12 @@ void ApplyUndoRecord(TEditorStuff &ed, TUndoRecord &record, TUndoList &target);
 // One step back (or forward) on the current plane; false when there was none.
 bool UndoCurrentPlane(TEditorStuff &ed);
 bool RedoCurrentPlane(TEditorStuff &ed);
+// Undo (Redo) has something to give back: a record of the current plane, or a frame
+// operation (FrameOperations.h).
 bool CanUndo(const TEditorStuff &ed);
 bool CanRedo(const TEditorStuff &ed);
-// Forgets the pending change and the snapshot, and frees both lists: the document
-// they belong to is going.
+// Forgets the pending change and the snapshot, and frees every list, frame operations
+// included: the document they belong to is going.
 void DropPendingUndo(TEditorStuff &ed);
 
 } // namespace kq
