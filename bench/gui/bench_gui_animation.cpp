@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSlider>
 
 #include <random>
 

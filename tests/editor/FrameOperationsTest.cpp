@@ -144,8 +144,9 @@ TEST(FrameOperations, EachCommandIsOneStepUndoneAndRedoneToTheSameFileBytes) {
         EXPECT_EQ(frame.CurrentLayer, original.CurrentLayer);
       }
     }
-    if (c.keepsFrame)
+    if (c.keepsFrame) {
       EXPECT_EQ(e.ed.Frame, was[static_cast<size_t>(c.current)]);
+    }
     const std::vector<uint8_t> after = save(*e.ed.Document);
     EXPECT_NE(after, before);
 

@@ -72,7 +72,7 @@ TEST(FrameCommands, KeysAndMenuItemsRunEachCommandAsOneUndoStep) {
   ShowActive(form);
   // Without a sprite every frame command is off.
   for (QAction *a : form.Frame1->actions())
-    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(a->isSeparator() || !a->isEnabled()) << a->text().toStdString();
   Ready(form, 3);
   form.FrameBar->setValue(1);
   const std::filesystem::path file = app.dir / "a.kqf";

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -84,7 +85,12 @@ int DuplicateFrame(TEditorStuff &ed, int current) {
   TKQF &doc = RequireRoom(ed, current);
   // The composite and its Dirty flag come along, so the copy is written byte for byte
   // as the original.
-  auto copy = std::make_unique<TKQFFrame>(doc.GetFrame(current));
+  std::unique_ptr<TKQFFrame> copy;
+  try {
+    copy = std::make_unique<TKQFFrame>(doc.GetFrame(current));
+  } catch (const std::bad_alloc &) {
+    throw Error("There is not enough memory to copy frame " + std::to_string(current + 1) + ".");
+  }
   return Perform(ed, TFrameStep::Inserted(current + 1, std::move(copy), current));
 }
 
