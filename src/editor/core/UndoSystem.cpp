@@ -62,6 +62,7 @@ void TUndoSystem::EnforceLimit(const void *newest) {
       if (!list->empty() && &list->back() == newest)
         TakeLast(*list);
     news_.TooLarge = true;
+    droppedSaid_ = false; // nothing is left: the next history starts afresh
     return;
   }
   if (dropped && !droppedSaid_) {
@@ -112,7 +113,9 @@ void TUndoSystem::ClearUndo() {
   for (TUndoList *list : {&UndoList, &RedoList})
     while (!list->empty())
       Remove(*list, list->begin());
-  droppedSaid_ = false;
+  // A history that is empty now starts afresh; frame steps carry it on.
+  if (FrameUndoList.empty() && FrameRedoList.empty())
+    droppedSaid_ = false;
 }
 
 void TUndoSystem::ClearAll() {

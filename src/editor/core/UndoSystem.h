@@ -52,7 +52,8 @@ struct TUndoLimitNews {
   // The step just recorded was larger than the bound on its own and was not kept (the
   // steps before it went too: without it they could no longer be undone in order).
   bool TooLarge = false;
-  // Older steps were dropped to make room; said once per history (until it is cleared).
+  // Older steps were dropped to make room; said once per history (until every list is
+  // empty again).
   bool DroppedOldest = false;
 };
 
