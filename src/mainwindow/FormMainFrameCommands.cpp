@@ -133,8 +133,9 @@ void TFrmMain::ShowFrameAfterStep(int shown) {
 void TFrmMain::UpdateFrameCommands() {
   const bool shown = Ed.Document != nullptr && Ed.Frame != nullptr;
   const int current = FrameBar->value();
-  NewFrame1->setEnabled(shown && CanAddFrame(Ed));
-  DuplicateFrame1->setEnabled(shown && CanAddFrame(Ed));
+  // At the frame limit these stay on, so that the refusal says why.
+  NewFrame1->setEnabled(shown);
+  DuplicateFrame1->setEnabled(shown);
   DeleteFrame1->setEnabled(shown && CanDeleteFrame(Ed));
   MoveFrameBack1->setEnabled(shown && CanMoveFrame(Ed, current, -1));
   MoveFrameForward1->setEnabled(shown && CanMoveFrame(Ed, current, 1));

@@ -153,6 +153,24 @@ TEST(FrameCommands, UndoTakesTheStrokeFirstThenTheNewFrame) {
   EXPECT_TRUE(form.Redo1->isEnabled());
 }
 
+TEST(FrameCommands, AtTheFrameLimitNewAndDuplicateSayWhyNothingHappens) {
+  App app;
+  TFrmMain &form = app.main();
+  ShowActive(form);
+  auto doc = std::make_unique<TKQF>(2, 2);
+  doc->AddFrames(TKQF::MaxFrames);
+  Present(form, std::move(doc));
+  form.Ed.Modified = false;
+  QTest::keyClick(&form, Qt::Key_N, Qt::AltModifier);
+  form.DuplicateFrame1->trigger();
+  ASSERT_EQ(app.prompts->texts.size(), 2u);
+  for (const QString &text : app.prompts->texts)
+    EXPECT_EQ(text, QStringLiteral("The sprite already has 65535 frames, the most a .kqf file can hold."));
+  EXPECT_EQ(form.Ed.Document->FrameCount(), TKQF::MaxFrames);
+  EXPECT_FALSE(form.Ed.Modified);
+  EXPECT_FALSE(form.Undo1->isEnabled());
+}
+
 TEST(FrameCommands, TheRecoveryCopyFollowsTheNewFrameOrder) {
   App app;
   TFrmMain &form = app.main();
