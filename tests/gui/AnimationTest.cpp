@@ -268,7 +268,7 @@ TEST(Playback, AStrokeWhilePlayingShowsWhenItsFrameComesRound) {
   EXPECT_EQ(form.PreviewImage->Picture().pixel(0, 0), qRgba(248, 0, 0, 255));
 }
 
-TEST(OnionSkin, F3ShowsTheNeighboursOnTheCanvasOnlyAndIsRemembered) {
+TEST(OnionSkinWindow, F3ShowsTheNeighboursOnTheCanvasOnlyAndIsRemembered) {
   App app;
   TFrmMain &form = app.main();
   form.AnimationSettingsPath = app.dir / "settings.ini";
