@@ -20,8 +20,10 @@ constexpr int kLayers = 4;
 constexpr int kPreviewBox = 128;
 
 // Each layer a block of random colours over a third of the frame, moving from frame to
-// frame, with soft edges; layer 1 opaque over the whole frame.
-std::unique_ptr<kq::TKQF> AnimatedSprite() {
+// frame, with soft edges; layer 1 opaque over the whole frame. With noisyAlpha the upper
+// layers are opaque or transparent at random pixel by pixel instead: the worst case for
+// the composite.
+std::unique_ptr<kq::TKQF> AnimatedSprite(bool noisyAlpha) {
   auto doc = std::make_unique<kq::TKQF>(kSize, kSize);
   doc->AddFrames(kFrames);
   std::mt19937 rng(7);
@@ -36,9 +38,14 @@ std::unique_ptr<kq::TKQF> AnimatedSprite() {
         for (int x = 0; x < kSize; ++x) {
           const size_t i = static_cast<size_t>(y) * kSize + static_cast<size_t>(x);
           layer.Pixels[i] = static_cast<uint16_t>(rng());
-          const bool inside =
-              l == 1 || (x >= x0 && x < x0 + kSize / 3 && y >= x0 / 2 && y < x0 / 2 + kSize / 3);
-          layer.Alpha[i] = inside ? static_cast<uint8_t>(l == 1 ? 255 : 128 + (rng() & 127)) : 0;
+          if (l == 1) {
+            layer.Alpha[i] = 255;
+          } else if (noisyAlpha) {
+            layer.Alpha[i] = (rng() & 1) != 0 ? 200 : 0;
+          } else {
+            const bool inside = x >= x0 && x < x0 + kSize / 3 && y >= x0 / 2 && y < x0 / 2 + kSize / 3;
+            layer.Alpha[i] = inside ? static_cast<uint8_t>(128 + (rng() & 127)) : 0;
+          }
         }
     }
     frame.Dirty = true;
@@ -46,13 +53,14 @@ std::unique_ptr<kq::TKQF> AnimatedSprite() {
   return doc;
 }
 
-kq::TKQF &Sprite() {
-  static const std::unique_ptr<kq::TKQF> doc = AnimatedSprite();
-  return *doc;
+kq::TKQF &Sprite(bool noisyAlpha = false) {
+  static const std::unique_ptr<kq::TKQF> blocks = AnimatedSprite(false);
+  static const std::unique_ptr<kq::TKQF> noisy = AnimatedSprite(true);
+  return noisyAlpha ? *noisy : *blocks;
 }
 
 void PlaybackFirstPassAllDirty(benchmark::State &state) {
-  kq::TKQF &doc = Sprite();
+  kq::TKQF &doc = Sprite(state.range(0) != 0);
   kq::TPlaybackFrames frames;
   for (auto _ : state) {
     state.PauseTiming();
@@ -63,12 +71,11 @@ void PlaybackFirstPassAllDirty(benchmark::State &state) {
     for (int f = 0; f < kFrames; ++f)
       benchmark::DoNotOptimize(frames.Picture(doc, f).data());
   }
+  // Frames per second: 1000 / that is the time per frame in milliseconds.
   state.SetItemsProcessed(state.iterations() * kFrames);
-  state.counters["ms_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kFrames) / 1000.0,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel(state.range(0) != 0 ? "noisy alpha" : "blocks");
 }
-BENCHMARK(PlaybackFirstPassAllDirty)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlaybackFirstPassAllDirty)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void PlaybackNextFrameFromCache(benchmark::State &state) {
   kq::TKQF &doc = Sprite();
