@@ -111,7 +111,9 @@ void TFrmMain::PlaybackFpsChange() {
 }
 
 void TFrmMain::PlaybackTimerTimer() {
-  if (!Playing())
+  // While a save or an export reads the document on another thread, the composites must
+  // not be rebuilt here: the tick is skipped and playing goes on once the work is done.
+  if (!Playing() || Ed.Busy)
     return;
   if (!Ed.Document || Ed.Document->FrameCount() == 0) {
     StopPlayback();

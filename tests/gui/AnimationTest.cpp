@@ -252,6 +252,25 @@ TEST(Playback, PlayingCyclesThePreviewAndLeavesTheCanvasBarAndHistoryAlone) {
   EXPECT_FALSE(form.Playing());
 }
 
+TEST(Playback, TicksWaitWhileTheDocumentIsBusy) {
+  App app;
+  TFrmMain &form = app.main();
+  Ready(form, 3);
+  form.PlayButtonClick();
+  form.PlaybackTimerTimer(); // frame 1
+  const QImage shown = form.PreviewImage->Picture();
+  for (auto &frame : form.Ed.Document->Frames)
+    frame->Dirty = true;
+  form.Ed.Busy = true; // a background save reads the document
+  form.PlaybackTimerTimer();
+  EXPECT_EQ(form.PreviewImage->Picture(), shown);
+  EXPECT_TRUE(form.Ed.Document->GetFrame(2).Dirty);
+  EXPECT_TRUE(form.Playing());
+  form.Ed.Busy = false;
+  form.PlaybackTimerTimer(); // frame 2
+  EXPECT_FALSE(form.Ed.Document->GetFrame(2).Dirty);
+}
+
 TEST(Playback, AStrokeWhilePlayingShowsWhenItsFrameComesRound) {
   App app;
   TFrmMain &form = app.main();
