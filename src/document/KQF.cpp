@@ -160,12 +160,12 @@ void TKQF::MergeLayer(TKQFLayer &destination, const TKQFLayer &source) const {
   uint8_t *da = destination.Alpha.data();
   const uint16_t *sc = source.Pixels.data();
   const uint8_t *sa = source.Alpha.data();
-  for (size_t i = 0; i < n; ++i) {
-    if (sa[i] != 0) {
-      dc[i] = sc[i];
-      da[i] = 255;
-    }
-  }
+  // Without branches, a loop each, so that the compiler can do many pixels at a time and
+  // a speckled alpha costs no more than a solid one.
+  for (size_t i = 0; i < n; ++i)
+    dc[i] = sa[i] != 0 ? sc[i] : dc[i];
+  for (size_t i = 0; i < n; ++i)
+    da[i] = sa[i] != 0 ? uint8_t{255} : da[i];
 }
 
 void TKQF::RebuildComposite(TKQFFrame &frame) {
