@@ -74,11 +74,13 @@ void TFrmMain::BuildPlaybackPanel() {
     SaveAnimationSettings();
   });
 
-  // Enter plays and pauses while the canvas has the keyboard focus; a click gives it.
+  // Enter plays and pauses while the canvas area has the keyboard focus; a click gives it,
+  // also on the margin round the sprite, so that no pixel need be drawn for it.
   EditingPanel->setFocusPolicy(Qt::ClickFocus);
+  ScrollBox->setFocusPolicy(Qt::ClickFocus);
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-    auto *enter = MakeChild<QShortcut>(EditingPanel, QKeySequence(key));
-    enter->setContext(Qt::WidgetShortcut);
+    auto *enter = MakeChild<QShortcut>(ScrollBox, QKeySequence(key));
+    enter->setContext(Qt::WidgetWithChildrenShortcut);
     connect(enter, &QShortcut::activated, this, [this] {
       if (PlayButton->isEnabled())
         PlayButton->click();

@@ -241,6 +241,12 @@ TEST(Playback, PlayingCyclesThePreviewAndLeavesTheCanvasBarAndHistoryAlone) {
   EXPECT_EQ(previewWord(), Words({0})[0]); // the current frame again
   QTest::keyClick(form.EditingPanel, Qt::Key_Enter);
   EXPECT_TRUE(form.Playing());
+  // The margin round the sprite takes the focus as well.
+  form.ScrollBox->setFocus();
+  QTest::keyClick(form.ScrollBox, Qt::Key_Return);
+  EXPECT_FALSE(form.Playing());
+  QTest::keyClick(form.ScrollBox, Qt::Key_Return);
+  EXPECT_TRUE(form.Playing());
   // A frame switch stops it; so do a frame command and another document.
   form.NextFrameButtonClick();
   EXPECT_FALSE(form.Playing());
