@@ -1,8 +1,11 @@
 // The frame commands as undo steps, on the editor state without widgets: each command
 // undone and redone to the same .kqf bytes, the order in which Undo meets strokes and
-// frame steps, the memory bound over both kinds, and the frame limit.
+// frame steps, the memory bound over both kinds, the frame limit, and the companion files
+// written after a move.
 #include "editor/core/FrameOperations.h"
 #include "base/Error.h"
+#include "document/CompanionSave.h"
+#include "document/KQ_File.h"
 #include "editor/EditorFixture.h"
 #include "editor/core/DrawingTools.h"
 #include "support/TestSupport.h"
@@ -288,4 +291,27 @@ TEST(FrameOperations, TheEndsAndTheOnlyFrameRefuseWhatTheyCannotDo) {
   EXPECT_THROW(DeleteFrame(e.ed, 0), Error);
   EXPECT_EQ(e.ed.Document->FrameCount(), 1);
   EXPECT_EQ(e.ed.Undo.FrameUndoList.size(), 1u);
+}
+
+TEST(FrameOperations, TheCompanionFilesFollowTheNewFrameOrder) {
+  FourFrames e(3);
+  kqtest::TempDir dir;
+  for (const char *name : {"sprite.kqz", "sprite.kqx", "sprite.kqs"}) {
+    SCOPED_TRACE(name);
+    const auto before = dir / ("before-" + std::string(name));
+    const auto after = dir / ("after-" + std::string(name));
+    SaveCompanionFile(*e.ed.Document, before, true, false, false);
+    e.ShowFrame(MoveFrame(e.ed, 3, -1));
+    SaveCompanionFile(*e.ed.Document, after, true, false, false);
+    ASSERT_TRUE(Undo(e));
+    TKQ_File a('Z');
+    TKQ_File b('Z');
+    a.LoadFromFile(before);
+    b.LoadFromFile(after);
+    ASSERT_EQ(a.FrameCount(), 4);
+    ASSERT_EQ(b.FrameCount(), 4);
+    for (const auto &[from, to] : {std::pair{0, 0}, {1, 1}, {3, 2}, {2, 3}})
+      EXPECT_EQ(a.FrameRecord(from, a.GetFrame(from)), b.FrameRecord(to, b.GetFrame(to)))
+          << from << " -> " << to;
+  }
 }
