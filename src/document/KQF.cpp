@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace kq {
 
@@ -57,6 +58,30 @@ void TKQF::AddFrames(int count) {
   Frames.reserve(Frames.size() + static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
     Frames.push_back(std::make_unique<TKQFFrame>(NewFrame()));
+}
+
+void TKQF::InsertFrame(int index, std::unique_ptr<TKQFFrame> &&frame) {
+  if (!frame)
+    throw Error("no frame to insert");
+  if (FrameCount() >= MaxFrames)
+    throw Error("a sprite holds at most " + std::to_string(MaxFrames) + " frames");
+  if (index < 0 || index > FrameCount())
+    throw Error("frame index " + std::to_string(index) + " is outside 0.." + std::to_string(FrameCount()));
+  Frames.insert(Frames.begin() + index, std::move(frame));
+}
+
+std::unique_ptr<TKQFFrame> TKQF::RemoveFrame(int index) {
+  GetFrame(index); // checks the index
+  auto at = Frames.begin() + index;
+  std::unique_ptr<TKQFFrame> frame = std::move(*at);
+  Frames.erase(at);
+  return frame;
+}
+
+void TKQF::SwapFrames(int a, int b) {
+  GetFrame(a);
+  GetFrame(b);
+  std::swap(Frames[static_cast<size_t>(a)], Frames[static_cast<size_t>(b)]);
 }
 
 void TKQF::AddLayers(TKQFFrame &frame, uint8_t count) {
@@ -135,12 +160,12 @@ void TKQF::MergeLayer(TKQFLayer &destination, const TKQFLayer &source) const {
   uint8_t *da = destination.Alpha.data();
   const uint16_t *sc = source.Pixels.data();
   const uint8_t *sa = source.Alpha.data();
-  for (size_t i = 0; i < n; ++i) {
-    if (sa[i] != 0) {
-      dc[i] = sc[i];
-      da[i] = 255;
-    }
-  }
+  // Without branches, a loop each, so that the compiler can do many pixels at a time and
+  // a speckled alpha costs no more than a solid one.
+  for (size_t i = 0; i < n; ++i)
+    dc[i] = sa[i] != 0 ? sc[i] : dc[i];
+  for (size_t i = 0; i < n; ++i)
+    da[i] = sa[i] != 0 ? uint8_t{255} : da[i];
 }
 
 void TKQF::RebuildComposite(TKQFFrame &frame) {

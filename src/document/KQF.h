@@ -79,6 +79,15 @@ public:
 
   static TKQFFrame NewFrame() { return TKQFFrame{}; }
   void AddFrames(int count);
+  // The frame order as the editor's frame commands change it. Frames move in and out
+  // whole (no plane is copied); references to other frames stay valid.
+  // Throws kq::Error for an index outside 0..FrameCount() or a document that already
+  // holds MaxFrames frames (the most a .kqf header can count); the frame is taken only
+  // when it went in.
+  void InsertFrame(int index, std::unique_ptr<TKQFFrame> &&frame);
+  // Throws kq::Error for an index outside 0..FrameCount()-1.
+  std::unique_ptr<TKQFFrame> RemoveFrame(int index);
+  void SwapFrames(int a, int b);
   void AddLayers(TKQFFrame &frame, uint8_t count);
   void InsertLayers(TKQFFrame &frame, uint8_t index, uint8_t count);
   void DeleteLayer(TKQFFrame &frame, uint8_t index);

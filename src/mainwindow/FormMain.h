@@ -6,6 +6,7 @@
 #include "editor/core/Backgrounds.h"
 #include "editor/core/EdUnit.h"
 #include "editor/core/ShapeTools.h"
+#include "editor/core/PlaybackFrames.h"
 #include "recovery/RecoverySession.h"
 #include "widgets/CompanionOpenDialog.h"
 
@@ -31,6 +32,7 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSlider;
+class QSpinBox;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -66,6 +68,9 @@ class TVerticalToolBar;
 //   FormMainDialogs.cpp    the Tools and Help menus
 //   FormMainRecovery.cpp   recovery copies: autosave, restore at start-up
 //   FormMainShortcuts.cpp  keys beyond the menus' own (tools, zoom, frames, colours)
+//   FormMainFrameCommands.cpp  the Frame menu: new, duplicate, delete, move frames
+//   FormMainPlayback.cpp   playing the frames in the preview
+//   FormMainOnionSkin.cpp  the onion skin on the canvas, the View menu
 class TFrmMain : public QMainWindow {
   Q_OBJECT
 public:
@@ -378,6 +383,50 @@ public:
   void RestoreRecoveryCopy(TRecoveryCandidate &copy);
   bool CanvasMouseDown() const { return canvasMouseDown_; }
 
+  // ---- Frame commands (FormMainFrameCommands.cpp) ----------------------------------
+  QMenu *Frame1 = nullptr;
+  QAction *NewFrame1 = nullptr, *DuplicateFrame1 = nullptr, *DeleteFrame1 = nullptr,
+          *MoveFrameBack1 = nullptr, *MoveFrameForward1 = nullptr;
+  void NewFrame1Click();
+  void DuplicateFrame1Click();
+  void DeleteFrame1Click();
+  void MoveFrameBack1Click();
+  void MoveFrameForward1Click();
+  // Shows frame `shown` after a frame step (a command, its undo or its redo): the frame
+  // bar's range, the label, the preview and the frame switch follow.
+  void ShowFrameAfterStep(int shown);
+  // The frame commands and the frame buttons as the frames allow them.
+  void UpdateFrameCommands();
+  // Says in the status bar what the undo memory bound did, once.
+  void ReportUndoLimit();
+  QLabel *UndoLimitStatus = nullptr;
+  QTimer *UndoLimitStatusTimer = nullptr;
+
+  // ---- Playback (FormMainPlayback.cpp) ---------------------------------------------
+  QFrame *PlaybackPanel = nullptr;
+  QToolButton *PlayButton = nullptr;
+  QSpinBox *PlaybackFps = nullptr;
+  QTimer *PlaybackTimer = nullptr;
+  void PlayButtonClick();
+  void PlaybackTimerTimer();
+  void PlaybackFpsChange();
+  void StopPlayback();
+  bool Playing() const;
+  // The frame the playing preview shows.
+  int PlaybackFrame() const { return playbackFrame_; }
+
+  // ---- Onion skin and the View menu (FormMainOnionSkin.cpp) ------------------------
+  QMenu *View1 = nullptr;
+  QAction *OnionSkin1 = nullptr;
+  QToolButton *OnionSkinButton = nullptr;
+  void OnionSkin1Click();
+  // Shows the neighbours of the current frame while the onion skin is on and the edit
+  // type is RGB; hides them otherwise.
+  void RefreshOnionSkin();
+  // The settings file the playback rate and the onion skin are kept in (tests point it
+  // elsewhere; empty: not kept).
+  std::filesystem::path AnimationSettingsPath;
+
 protected:
   void closeEvent(QCloseEvent *event) override;
 
@@ -402,6 +451,14 @@ private:
   void BuildShortcuts();
   void ApplyToolEffect(const TToolEffect &effect, int slot);
   void ShowForm(QWidget *form);
+  void BuildAnimationControls();
+  void BuildFrameMenu();
+  void BuildPlaybackPanel();
+  void BuildOnionSkinControls();
+  void SaveAnimationSettings();
+  // Runs a frame command on the current frame and shows the frame it names.
+  void RunFrameCommand(int (*command)(TEditorStuff &, int));
+  void ShowPlaybackFrame(int index);
 
   std::unique_ptr<TUserPrompts> prompts_;
   std::array<TColor, 2> swatchColours_{};
@@ -432,6 +489,8 @@ private:
   void ApplyShapeEffect(const TToolEffect &effect);
   void FinishShapeUse();
   void ShowSelectionSize();
+  TPlaybackFrames playback_;
+  int playbackFrame_ = 0;
 };
 
 } // namespace kq

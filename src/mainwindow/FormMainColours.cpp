@@ -194,6 +194,7 @@ void TFrmMain::RGBEditTypeClick(int tag) {
   DropperButton->setEnabled(tag != 1);
   UpdatePasteEnabled();
   ZBufferButtonClick();
+  RefreshOnionSkin();
   if (Ed.Frame != nullptr) {
     CommitUndo();
     PreviewTimerTimer();

@@ -30,6 +30,7 @@
 namespace kq {
 
 void TFrmMain::CloseDocument() {
+  StopPlayback();
   Ed.Busy = true;
   UndoUpdateTimer->stop();
   DropPendingUndo();
@@ -38,6 +39,8 @@ void TFrmMain::CloseDocument() {
   Ed.Document.reset();
   Ed.Frame = nullptr;
   Ed.Layer = nullptr;
+  Ed.HideOnionSkin();
+  UpdateFrameCommands();
   DiscardRecoveryCopy();
   EditingPanel->hide();
   SetSelection(-1, -1, -1, -1);

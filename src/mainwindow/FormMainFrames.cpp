@@ -34,6 +34,9 @@ void TFrmMain::TrackBarChange() {
   if (Ed.Busy || !Ed.Document || Ed.Document->FrameCount() == 0)
     return;
   CommitPendingUndo();
+  // Another frame, or another document: the playing preview stops.
+  if (FrameBar->value() != Ed.LastFrameIndex)
+    StopPlayback();
   const TBusyScope busy(Ed);
   const int position = FrameBar->value();
   TKQFFrame &frame = Ed.Document->GetFrame(position);
@@ -64,6 +67,8 @@ void TFrmMain::TrackBarChange() {
   RefillExtraDataList();
   EDEditButton->setEnabled(false);
   EDDeleteButton->setEnabled(false);
+  RefreshOnionSkin();
+  UpdateFrameCommands();
 }
 
 void TFrmMain::PrevFrameButtonClick() {
@@ -80,6 +85,15 @@ void TFrmMain::PreviewTimerTimer() {
   PreviewTimer->stop();
   if (Ed.Frame == nullptr)
     return;
+  if (Playing()) {
+    // The playing preview shows the change when the frame comes round, in the view of
+    // the edit type now.
+    if (playback_.View() != Ed.EditType)
+      playback_.Reset(Ed.Document->FrameCount(), Ed.EditType, PreviewImage->width());
+    else
+      playback_.Invalidate(FrameBar->value());
+    return;
+  }
   try {
     PreviewImage->SetPicture(Ed.EditViewToScratch(0));
   } catch (const std::exception &) {

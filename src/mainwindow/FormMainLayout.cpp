@@ -118,6 +118,7 @@ void TFrmMain::BuildForm() {
   BuildStatusBar();
   BuildTimers();
   BuildShortcuts();
+  BuildAnimationControls();
 }
 
 void TFrmMain::BuildMenus() {

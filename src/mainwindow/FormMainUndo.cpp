@@ -1,9 +1,13 @@
-// Undo and redo: the window's side of the undo unit - the commit timer and the Undo
-// and Redo controls.
+// Undo and redo: the window's side of the undo unit - the commit timer, the Undo and
+// Redo controls (which reach frame commands too), and what the memory bound dropped.
 #include "editor/core/EditUndo.h"
+#include "editor/core/FrameOperations.h"
 #include "mainwindow/FormMain.h"
+#include "widgets/QtChild.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -24,6 +28,26 @@ void TFrmMain::CommitUndo() {
 
 void TFrmMain::UpdateUndoControls() {
   SetUndoControls(Ed.Document != nullptr && CanUndo(Ed), Ed.Document != nullptr && CanRedo(Ed));
+  ReportUndoLimit();
+}
+
+void TFrmMain::ReportUndoLimit() {
+  const TUndoLimitNews news = Ed.Undo.TakeLimitNews();
+  if (!news.TooLarge && !news.DroppedOldest)
+    return;
+  if (UndoLimitStatus == nullptr) {
+    UndoLimitStatus = MakeChild<QLabel>(statusBar());
+    statusBar()->addPermanentWidget(UndoLimitStatus);
+    UndoLimitStatusTimer = MakeChild<QTimer>(this);
+    UndoLimitStatusTimer->setSingleShot(true);
+    UndoLimitStatusTimer->setInterval(10000);
+    connect(UndoLimitStatusTimer, &QTimer::timeout, UndoLimitStatus, &QLabel::hide);
+  }
+  UndoLimitStatus->setText(news.TooLarge
+                               ? QStringLiteral("This change is too large to undo")
+                               : QStringLiteral("Oldest undo steps were dropped to stay within 256 MiB"));
+  UndoLimitStatus->show();
+  UndoLimitStatusTimer->start();
 }
 
 void TFrmMain::SetUndoControls(bool undo, bool redo) {
@@ -66,8 +90,11 @@ void TFrmMain::Undo1Click() {
   if (!Ed.Document || Ed.Frame == nullptr)
     return;
   CommitPendingUndo();
+  // The current plane's own steps are newer than any frame operation.
   if (UndoCurrentPlane(Ed))
     MarkModified();
+  else if (CanUndoFrameStep(Ed))
+    ShowFrameAfterStep(UndoFrameStep(Ed));
   UpdateUndoControls();
 }
 
@@ -77,6 +104,8 @@ void TFrmMain::Redo1Click() {
   CommitPendingUndo();
   if (RedoCurrentPlane(Ed))
     MarkModified();
+  else if (CanRedoFrameStep(Ed))
+    ShowFrameAfterStep(RedoFrameStep(Ed));
   UpdateUndoControls();
 }
 

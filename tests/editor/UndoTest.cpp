@@ -98,6 +98,41 @@ TEST(UndoSystem, PastTheLimitTheOldestUndoRecordsGoFirstThenTheOldestRedoRecords
   EXPECT_EQ(MaxUndoBytes, size_t{256} << 20);
 }
 
+TEST(UndoSystem, TheBoundSaysOnceThatOldStepsWentAndWhenAStepIsTooLarge) {
+  TUndoSystem undo;
+  const size_t one = Record(1, 100).Bytes();
+  undo.ByteLimit = 3 * one;
+  for (uint8_t tag = 1; tag <= 3; ++tag)
+    undo.Append(undo.UndoList, Record(1, 100, tag));
+  EXPECT_FALSE(undo.TakeLimitNews().DroppedOldest);
+  undo.Append(undo.UndoList, Record(1, 100, 4));
+  TUndoLimitNews news = undo.TakeLimitNews();
+  EXPECT_TRUE(news.DroppedOldest);
+  EXPECT_FALSE(news.TooLarge);
+  EXPECT_FALSE(undo.TakeLimitNews().DroppedOldest); // taken
+  undo.Append(undo.UndoList, Record(1, 100, 5));
+  EXPECT_FALSE(undo.TakeLimitNews().DroppedOldest); // said once for this history
+  EXPECT_EQ(Tags(undo.UndoList), (std::vector<uint8_t>{3, 4, 5}));
+
+  // A new record that fits is never the one to go, however full the redo list is.
+  undo.Append(undo.RedoList, Record(2, 100, 9));
+  EXPECT_EQ(Tags(undo.UndoList), (std::vector<uint8_t>{4, 5}));
+  EXPECT_EQ(Tags(undo.RedoList), (std::vector<uint8_t>{9}));
+
+  // Too large on its own: it is not kept, nor is anything before it.
+  undo.Append(undo.UndoList, Record(1, 3 * one, 6));
+  news = undo.TakeLimitNews();
+  EXPECT_TRUE(news.TooLarge);
+  EXPECT_TRUE(undo.UndoList.empty() && undo.RedoList.empty());
+  EXPECT_EQ(undo.Bytes(), 0u);
+
+  // A new history may say it again.
+  undo.ClearUndo();
+  for (uint8_t tag = 1; tag <= 4; ++tag)
+    undo.Append(undo.UndoList, Record(1, 100, tag));
+  EXPECT_TRUE(undo.TakeLimitNews().DroppedOldest);
+}
+
 TEST(EditUndo, AStrokeBecomesOneRecordOfItsRectangleFromBeforeTheStroke) {
   ShownEditor e(12, 10, 2);
   e.SelectLayer(2);

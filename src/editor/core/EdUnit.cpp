@@ -235,6 +235,21 @@ void TEditorStuff::PictureAreaChanged(int index, const TRect &area) {
 
 void TEditorStuff::SetBackground(Image tile) {
   Background = std::move(tile);
+  Onion.BackgroundChanged(Background);
+  if (listener_ != nullptr)
+    listener_->BackgroundChanged();
+}
+
+void TEditorStuff::ShowOnionSkin(int current) {
+  Onion.Show(*Document, current, Background);
+  if (listener_ != nullptr)
+    listener_->BackgroundChanged();
+}
+
+void TEditorStuff::HideOnionSkin() {
+  if (!Onion.Shown())
+    return;
+  Onion.Hide();
   if (listener_ != nullptr)
     listener_->BackgroundChanged();
 }
@@ -271,7 +286,8 @@ void ComposeCanvas(const TEditorStuff &ed, const TRect &area, uint32_t *out, siz
   // so blending starts there (-1: start at the background). The result is exactly
   // that of blending every picture from the bottom.
   std::vector<int> base(static_cast<size_t>(target.W));
-  const Image &bg = ed.Background;
+  // The onion skin, when shown, is the background with the neighbouring frames over it.
+  const Image &bg = ed.Onion.Shown() ? ed.Onion.Underlay() : ed.Background;
   for (int y = target.Y; y < target.Y + target.H; ++y) {
     std::fill(base.begin(), base.end(), -1);
     int open = target.W;

@@ -4,6 +4,7 @@
 #include "colour/Palette16.h"
 #include "document/Image.h"
 #include "document/KQF.h"
+#include "editor/core/OnionSkin.h"
 #include "editor/core/Rect.h"
 #include "editor/core/UndoSystem.h"
 
@@ -87,6 +88,8 @@ public:
   TRect DirtyRect;
   // The tile under all pictures, at sprite resolution (sizes rounded up to even).
   Image Background;
+  // The neighbouring frames over the background, painted in its place while shown.
+  TOnionSkin Onion;
 
   void SetListener(TCanvasListener *listener) { listener_ = listener; }
 
@@ -142,6 +145,9 @@ public:
   void PictureAreaChanged(int index, const TRect &area);
   // Replaces the background tile.
   void SetBackground(Image tile);
+  // Shows the onion skin of frame current (the current frame's index) or hides it.
+  void ShowOnionSkin(int current);
+  void HideOnionSkin();
 
 private:
   void PictureRendered(int index);

@@ -1,5 +1,7 @@
 #include "editor/core/EditUndo.h"
 
+#include "editor/core/FrameOperations.h"
+
 #include <cstring>
 
 namespace kq {
@@ -183,10 +185,13 @@ void MakeUndoRecord(TEditorStuff &ed, TUndoList &target, bool prune) {
   if (parts.Count == 0 || ed.UndoSnapshot.size() != SnapshotSize(ed, parts))
     return;
   TUndoRecord record = RecordFromSnapshot(ed, parts, area);
-  const uint16_t key = record.Key;
+  // A new change: the plane's redo records, and the frame operations undone before it,
+  // can no longer be redone. They go first so that they take no room from the record.
+  if (&target == &ed.Undo.UndoList && prune) {
+    ed.Undo.DropRedo(record.Key);
+    ed.Undo.DropFrameRedo();
+  }
   ed.Undo.Append(target, std::move(record));
-  if (&target == &ed.Undo.UndoList && prune)
-    ed.Undo.DropRedo(key);
 }
 
 void CommitUndo(TEditorStuff &ed) {
@@ -245,11 +250,11 @@ bool RedoCurrentPlane(TEditorStuff &ed) {
 }
 
 bool CanUndo(const TEditorStuff &ed) {
-  return TUndoSystem::CountRecords(ed.Undo.UndoList, ed.UndoKey) > 0;
+  return TUndoSystem::CountRecords(ed.Undo.UndoList, ed.UndoKey) > 0 || CanUndoFrameStep(ed);
 }
 
 bool CanRedo(const TEditorStuff &ed) {
-  return TUndoSystem::CountRecords(ed.Undo.RedoList, ed.UndoKey) > 0;
+  return TUndoSystem::CountRecords(ed.Undo.RedoList, ed.UndoKey) > 0 || CanRedoFrameStep(ed);
 }
 
 bool SnapshotIsCurrent(TEditorStuff &ed) {
@@ -280,7 +285,7 @@ void DropPendingUndo(TEditorStuff &ed) {
   ed.UndoSnapshot = {};
   ed.UndoSnapshotFrame = nullptr;
   ed.UndoKey = 0;
-  ed.Undo.ClearUndo();
+  ed.Undo.ClearAll();
 }
 
 } // namespace kq

@@ -35,6 +35,8 @@ void ApplyUndoRecord(TEditorStuff &ed, TUndoRecord &record, TUndoList &target);
 // One step back (or forward) on the current plane; false when there was none.
 bool UndoCurrentPlane(TEditorStuff &ed);
 bool RedoCurrentPlane(TEditorStuff &ed);
+// Undo (Redo) has something to give back: a record of the current plane, or a frame
+// operation (FrameOperations.h).
 bool CanUndo(const TEditorStuff &ed);
 bool CanRedo(const TEditorStuff &ed);
 // The snapshot copies the plane the current edit type and layer select, as it was at
@@ -45,8 +47,8 @@ bool SnapshotIsCurrent(TEditorStuff &ed);
 // was pending), or nothing when the snapshot is not of that plane and nothing changed.
 // The caller brings the shown picture in step.
 std::optional<TRect> RevertPending(TEditorStuff &ed);
-// Forgets the pending change and the snapshot, and frees both lists: the document
-// they belong to is going.
+// Forgets the pending change and the snapshot, and frees every list, frame operations
+// included: the document they belong to is going.
 void DropPendingUndo(TEditorStuff &ed);
 
 } // namespace kq
