@@ -209,7 +209,7 @@ void TFrmMain::OfferRecoveryCopies() {
       readable.push_back(std::move(copy));
   }
   if (!damaged.isEmpty())
-    Prompts().ShowError(this, ApplicationTitle, damaged.join(QStringLiteral("\n\n")));
+    Prompts().ShowError(this, QString::fromLatin1(ProgramName), damaged.join(QStringLiteral("\n\n")));
   if (readable.empty())
     return;
 
@@ -247,7 +247,7 @@ void TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
       throw Error(copy.CopyFile(), "holds no frames");
   } catch (const std::exception &e) {
     copy.Problem = e.what();
-    Prompts().ShowError(this, ApplicationTitle, SetAsideDamagedCopy(copy));
+    Prompts().ShowError(this, QString::fromLatin1(ProgramName), SetAsideDamagedCopy(copy));
     return;
   }
   CloseDocument();
