@@ -3,6 +3,8 @@
 #include "document/Image.h"
 #include "shp/core/ShpFrameImage.h"
 #include "shp/gui/FrameStrip.h"
+#include "shp/gui/StripBox.h"
+#include "widgets/DialogStart.h"
 #include "widgets/Icons.h"
 #include "widgets/ImageView.h"
 #include "widgets/PathText.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <system_error>
 
 namespace kq {
 
@@ -36,6 +39,8 @@ constexpr int kClientHeight = 490;
 constexpr int kButtonIconSize = 20;
 // The strips take the dialog's height before the gap below the controls gets any.
 constexpr int kStripStretch = 100;
+// The most a strip box insists on: taller strips may be cut at the foot.
+constexpr int kMaxStripMinimum = 300;
 
 // The wait cursor while files are read or written.
 class TBusyCursor {
@@ -57,25 +62,36 @@ QToolButton *MakeImageButton(QWidget *parent, const char *icon, const char *hint
 }
 
 // A strip box is no taller than its strip with a scroll bar below, so that low strips
-// leave the room to the controls between them.
+// leave the room to the controls between them; and no lower either, so that the frame
+// numbers at the strip's foot stay in view however small the window is made (up to a
+// height that leaves room on any screen).
 void FitStripBox(QScrollArea *box, const TFrameStrip *strip) {
-  box->setMaximumHeight(strip->height() + 2 * box->frameWidth() +
-                        box->horizontalScrollBar()->sizeHint().height());
+  const int whole = strip->height() + 2 * box->frameWidth() + box->horizontalScrollBar()->sizeHint().height();
+  box->setMaximumHeight(whole);
+  box->setMinimumHeight(std::min(whole, kMaxStripMinimum));
 }
 
 QScrollArea *MakeStripBox(QWidget *parent, TFrameStrip *strip) {
-  auto *box = MakeChild<QScrollArea>(parent);
-  box->setWidgetResizable(false);
-  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto *box = MakeChild<TStripBox>(parent);
   box->setWidget(strip);
   return box;
+}
+
+// Which palette the SHP's frames are drawn with.
+QString PaletteText(const TSHP &shp) {
+  if (!shp.PaletteFileName.empty())
+    return QStringLiteral("Palette: ") +
+           FromPath(shp.PaletteFileName.parent_path().filename() / shp.PaletteFileName.filename());
+  if (shp.HasTrailer)
+    return QStringLiteral("Palette: the SHP file's own");
+  return QStringLiteral("Palette: no game palette found: grey ramp");
 }
 
 } // namespace
 
 TFrmSHPImport::TFrmSHPImport(QWidget *parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral(" "));
+  // Named, so that the task bar and window lists can tell it from the main window.
+  setWindowTitle(QStringLiteral("SHP Import"));
   BuildForm();
   UpdateFrameLabels();
 }
@@ -91,6 +107,8 @@ void TFrmSHPImport::BuildForm() {
   Image1->OnMouseUp = [this](Qt::MouseButton button, int x) { Image1MouseUp(button, x); };
   ScrollBox1 = MakeStripBox(this, Image1);
   outer->addWidget(ScrollBox1, kStripStretch);
+  PaletteLabel = MakeChild<QLabel>(this);
+  outer->addWidget(PaletteLabel);
 
   // Room the strips do not take stays between the controls and the sprite strip,
   // which keeps to the bottom.
@@ -136,10 +154,15 @@ void TFrmSHPImport::BuildForm() {
 
   auto *closing = MakeChild<QVBoxLayout>(static_cast<QWidget *>(nullptr));
   HasShadowsCheck = MakeChild<QCheckBox>(this, QStringLiteral("Has Shadows"));
+  ShadowsNote = MakeChild<QLabel>(this);
+  ShadowsNote->setWordWrap(true);
+  ShadowsNote->setFixedWidth(170);
+  ShadowsNote->hide();
   Button2 = MakeChild<QPushButton>(this, QStringLiteral("Ok"));
   Button1 = MakeChild<QPushButton>(this, QStringLiteral("Cancel"));
   Button2->setDefault(true);
   closing->addWidget(HasShadowsCheck);
+  closing->addWidget(ShadowsNote);
   closing->addStretch(1);
   closing->addWidget(Button2);
   closing->addWidget(Button1);
@@ -158,6 +181,7 @@ void TFrmSHPImport::BuildForm() {
   connect(ListBox, &QListWidget::itemSelectionChanged, this, &TFrmSHPImport::ListBoxClick);
   connect(Button2, &QPushButton::clicked, this, &TFrmSHPImport::Button2Click);
   connect(Button1, &QPushButton::clicked, this, &TFrmSHPImport::Button1Click);
+  connect(HasShadowsCheck, &QCheckBox::toggled, this, &TFrmSHPImport::UpdateShadowsNote);
   DeleteButton->setEnabled(false);
   resize(kClientWidth, kClientHeight);
 }
@@ -194,6 +218,8 @@ void TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
   const QString howTo = QStringLiteral(": a left click picks the first frame, a right click the last");
   Image1->setToolTip(FromPath(shpFileName.filename()) + howTo);
   Image2->setToolTip(FromPath(targetFileName.filename()) + howTo);
+  PaletteLabel->setText(PaletteText(*Import.ImportSHP));
+  UpdateShadowsNote();
   // Both strips start afresh; their cells are drawn as they come into view.
   DrawShpStrip();
   const TKQF &sprite = *Import.ImportSprite;
@@ -218,6 +244,20 @@ void TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
                       QStringLiteral("\n\nThe mapping list starts empty; Ok replaces that file with the "
                                      "list made here."),
                   TUserPrompts::TIcon::Warning, {TUserPrompts::TButton::Ok});
+  ReportSkippedLines(Import.ImportFileName());
+}
+
+void TFrmSHPImport::ReportSkippedLines(const std::filesystem::path &listFile) {
+  const size_t n = Import.SkippedLines.size();
+  if (n == 0)
+    return;
+  const QString text = FromPath(listFile) +
+                       (n == 1 ? QStringLiteral(": one line cannot be used and was left out:\n")
+                               : QStringLiteral(": %1 lines cannot be used and were left out:\n").arg(n)) +
+                       QString::fromStdString(DescribeSkippedLines(Import.SkippedLines)) +
+                       QStringLiteral("\n\nThe other lines are applied; Ok writes the list shown here.");
+  Prompts().Ask(this, QString::fromLatin1(MessageTitle), text, TUserPrompts::TIcon::Warning,
+                {TUserPrompts::TButton::Ok});
 }
 
 void TFrmSHPImport::Release() {
@@ -228,7 +268,19 @@ void TFrmSHPImport::Release() {
   Image2->Reset(0, 0, 0);
   Image1->setToolTip({});
   Image2->setToolTip({});
+  PaletteLabel->clear();
+  UpdateShadowsNote();
   UpdateFrameLabels();
+}
+
+void TFrmSHPImport::UpdateShadowsNote() {
+  std::error_code ec;
+  const bool missing = Import.ImportSprite && HasShadowsCheck->isChecked() &&
+                       !std::filesystem::is_regular_file(Import.ShadowChannelFileName(), ec);
+  if (missing)
+    ShadowsNote->setText(QStringLiteral("No %1 beside the sprite: there are no shadows to import.")
+                             .arg(FromPath(Import.ShadowChannelFileName().filename())));
+  ShadowsNote->setVisible(missing);
 }
 
 QImage TFrmSHPImport::ShpPicture(int frame) {
@@ -255,6 +307,8 @@ void TFrmSHPImport::UpdateFrameLabels() {
   CountLabel->setText(QString::number(Import.SourceCount));
   DestFrameLabel->setText(QString::number(Import.DestStart));
   Count2Label->setText(QString::number(Import.DestCount));
+  Image1->SetPicked(Import.SourceStart, Import.SourceCount);
+  Image2->SetPicked(Import.DestStart, Import.DestCount);
 }
 
 void TFrmSHPImport::RefillList() {
@@ -314,6 +368,7 @@ void TFrmSHPImport::PngSpeedButton2Click() {
     Import.LoadMappings(ToPath(chosen));
     RefillList();
     Image2->Invalidate(0, Import.SpriteFrameCount());
+    ReportSkippedLines(ToPath(chosen));
   });
 }
 
@@ -334,6 +389,7 @@ void TFrmSHPImport::Button1Click() {
 
 void TFrmSHPImport::showEvent(QShowEvent *event) {
   Accepted = false;
+  StartWithOk(Button2, Button2);
   QDialog::showEvent(event);
 }
 

@@ -53,6 +53,10 @@ public:
   QToolButton *PngSpeedButton2 = nullptr; // load a mapping file
   QListWidget *ListBox = nullptr;
   QCheckBox *HasShadowsCheck = nullptr;
+  // Says so when "Has Shadows" is ticked but the sprite has no .kqs beside it.
+  QLabel *ShadowsNote = nullptr;
+  // The game palette the SHP's frames are drawn with, or that none was found.
+  QLabel *PaletteLabel = nullptr;
   QPushButton *Button2 = nullptr; // Ok
   QPushButton *Button1 = nullptr; // Cancel
 
@@ -92,7 +96,10 @@ protected:
 private:
   void BuildForm();
   void RefillList();
+  void UpdateShadowsNote();
   void RunAction(const std::function<void()> &action);
+  // Names the lines of the list read last that were left out, if any.
+  void ReportSkippedLines(const std::filesystem::path &listFile);
   QImage ShpPicture(int frame);
   QImage SpritePicture(int frame);
 

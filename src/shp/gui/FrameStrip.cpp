@@ -51,6 +51,15 @@ void TFrameStrip::Invalidate(int first, int count) {
     update(static_cast<int>(left), 0, static_cast<int>(right - left), height());
 }
 
+void TFrameStrip::SetPicked(int first, int count) {
+  const int last = static_cast<int>(int64_t{first} + std::max(count, 1) - 1);
+  if (first == pickedFirst_ && last == pickedLast_)
+    return;
+  pickedFirst_ = first;
+  pickedLast_ = last;
+  update(0, pictureHeight_, width(), NumberBand);
+}
+
 bool TFrameStrip::PictureMade(int frame) const {
   return frame >= 0 && frame < frameCount_ && states_[static_cast<size_t>(frame)] != TPictureState::Missing;
 }
@@ -113,6 +122,13 @@ void TFrameStrip::Draw(QPainter &painter, const QRect &rect, const QRect &keep) 
   painter.save();
   painter.setClipRect(rect & band);
   painter.setPen(Qt::white);
+  // The picked frames first: a number may reach into the next cell's band.
+  for (int k = std::max(firstNumbered, pickedFirst_); k <= std::min(lastNumbered, pickedLast_); ++k) {
+    const int64_t left = k == 0 ? 2 : k * cellWidth;
+    painter.fillRect(
+        QRect(static_cast<int>(left), h, static_cast<int>((k + 1) * cellWidth - 2 - left), NumberBand),
+        QColor::fromRgb(Picked));
+  }
   for (int k = firstNumbered; k <= lastNumbered; ++k) {
     const int64_t separator = (k + 1) * cellWidth - 2;
     painter.fillRect(QRect(static_cast<int>(separator), h, 2, NumberBand), QColor::fromRgb(Black));

@@ -24,6 +24,8 @@ public:
   static constexpr int NumberBand = 20;
   static constexpr QRgb Silver = 0xFFC0C0C0;
   static constexpr QRgb Black = 0xFF000000;
+  // The number band of the frames picked for the mapping being edited.
+  static constexpr QRgb Picked = 0xFF1E64C8;
   // Kept pictures beyond this many bytes are dropped, except those on screen.
   static constexpr int64_t CacheBytes = int64_t{64} << 20;
 
@@ -42,6 +44,10 @@ public:
   // Frames first .. first + count - 1 are made afresh when next shown; frames outside
   // the strip are ignored.
   void Invalidate(int first, int count);
+  // Marks frames first .. first + count - 1 as picked (their number band in Picked);
+  // with a count of 0 or less only the first frame.
+  void SetPicked(int first, int count);
+  bool IsPicked(int frame) const { return frame >= pickedFirst_ && frame <= pickedLast_; }
 
   int FrameCount() const { return frameCount_; }
   int CellWidth() const { return pictureWidth_ + CellMargin; }
@@ -79,6 +85,8 @@ private:
   std::vector<TPictureState> states_;
   int64_t cachedBytes_ = 0;
   int picturesMade_ = 0;
+  int pickedFirst_ = 0;
+  int pickedLast_ = -1;
 };
 
 } // namespace kq
