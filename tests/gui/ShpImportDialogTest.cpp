@@ -97,14 +97,17 @@ struct Dialog {
   ImportPrompts seam{prompts, opens};
   TFrmSHPImport form;
 
-  Dialog(const fs::path &shp, const fs::path &target, const fs::path &palette) {
+  Dialog(const fs::path &shp, const fs::path &target, const fs::path &palette, int maxZoom = 1) {
     form.SetPrompts(&seam);
     form.Import.PaletteFolder = palette;
+    // The strips at their own size unless a test asks for larger frames.
+    form.MaxStripZoom = maxZoom;
     form.PrepareImport(shp, target);
     form.show();
     Settle();
   }
-  explicit Dialog(const ImportFiles &files) : Dialog(files.shp(), files.target(), files.palette()) {}
+  explicit Dialog(const ImportFiles &files, int maxZoom = 1)
+      : Dialog(files.shp(), files.target(), files.palette(), maxZoom) {}
   ~Dialog() { form.hide(); }
 
   QStringList Labels() const {
@@ -270,6 +273,26 @@ TEST(ShpImportDialog, TheWheelScrollsTheStripUnderItAndTheNumbersStayInView) {
   Settle();
   for (QScrollArea *box : {d.form.ScrollBox1, d.form.ScrollBox2})
     EXPECT_GE(box->viewport()->height(), box->widget()->height());
+}
+
+TEST(ShpImportDialog, TheStripsGrowWithTheWindowAndClicksStillPickTheirFrames) {
+  ImportFiles files;
+  Dialog d(files, 4);
+  d.form.resize(849, 1); // as small as it goes
+  Settle();
+  const int small = d.form.Image1->Zoom();
+  d.form.resize(849, 900);
+  Settle();
+  TFrameStrip *shp = d.form.Image1;
+  EXPECT_GT(shp->Zoom(), small);
+  EXPECT_LE(shp->Zoom(), 4);
+  EXPECT_EQ(shp->size(), QSize(16 * (6 * shp->Zoom() + 4), 12 * shp->Zoom() + 20));
+  EXPECT_LE(shp->height(), d.form.ScrollBox1->viewport()->height());
+  // A zoomed strip draws each SHP pixel as a square and still maps clicks to frames.
+  const QImage cell = Cell(shp, 3);
+  EXPECT_EQ(cell.pixel(2, 11 * shp->Zoom()), cell.pixel(2 + shp->Zoom() - 1, 12 * shp->Zoom() - 1));
+  d.Pick(3, 5, 2, 2);
+  EXPECT_EQ(d.Labels(), (QStringList{"3", "3", "2", "1"}));
 }
 
 TEST(ShpImportDialog, NamesThePaletteAndAMissingShadowFile) {
@@ -686,7 +709,7 @@ TEST(ShpImportDialog, Screenshot) {
     frame.Dirty = true;
   }
   SaveCompanionFile(sprite, dir / "e6.kqz", true, false, false);
-  Dialog d(shpFile, dir / "e6.kqz", corpus / "palette");
+  Dialog d(shpFile, dir / "e6.kqz", corpus / "palette", 4);
   d.form.resize(849, 490);
   d.Add(0, 7, 0, 7);
   d.Pick(18, 21, 10, 13);

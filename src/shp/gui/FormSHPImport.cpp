@@ -61,14 +61,9 @@ QToolButton *MakeImageButton(QWidget *parent, const char *icon, const char *hint
   return button;
 }
 
-// A strip box is no taller than its strip with a scroll bar below, so that low strips
-// leave the room to the controls between them; and no lower either, so that the frame
-// numbers at the strip's foot stay in view however small the window is made (up to a
-// height that leaves room on any screen).
-void FitStripBox(QScrollArea *box, const TFrameStrip *strip) {
-  const int whole = strip->height() + 2 * box->frameWidth() + box->horizontalScrollBar()->sizeHint().height();
-  box->setMaximumHeight(whole);
-  box->setMinimumHeight(std::min(whole, kMaxStripMinimum));
+// What a strip box needs besides its strip: its frame and a scroll bar below.
+int BoxExtras(const QScrollArea *box) {
+  return 2 * box->frameWidth() + box->horizontalScrollBar()->sizeHint().height();
 }
 
 QScrollArea *MakeStripBox(QWidget *parent, TFrameStrip *strip) {
@@ -106,6 +101,7 @@ void TFrmSHPImport::BuildForm() {
   Image1->SetPictureSource([this](int frame) { return ShpPicture(frame); });
   Image1->OnMouseUp = [this](Qt::MouseButton button, int x) { Image1MouseUp(button, x); };
   ScrollBox1 = MakeStripBox(this, Image1);
+  ScrollBox1->installEventFilter(this);
   outer->addWidget(ScrollBox1, kStripStretch);
   PaletteLabel = MakeChild<QLabel>(this);
   outer->addWidget(PaletteLabel);
@@ -173,6 +169,7 @@ void TFrmSHPImport::BuildForm() {
   Image2->SetPictureSource([this](int frame) { return SpritePicture(frame); });
   Image2->OnMouseUp = [this](Qt::MouseButton button, int x) { Image2MouseUp(button, x); };
   ScrollBox2 = MakeStripBox(this, Image2);
+  ScrollBox2->installEventFilter(this);
   outer->addWidget(ScrollBox2, kStripStretch);
 
   connect(PngSpeedButton1, &QToolButton::clicked, this, &TFrmSHPImport::PngSpeedButton1Click);
@@ -224,12 +221,11 @@ void TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
   DrawShpStrip();
   const TKQF &sprite = *Import.ImportSprite;
   Image2->Reset(sprite.FrameCount(), sprite.Width, sprite.Height);
-  FitStripBox(ScrollBox1, Image1);
-  FitStripBox(ScrollBox2, Image2);
+  FitStrips();
   // Tall strips get the height they need, as far as the screen allows.
   layout()->activate();
-  const int missing = std::max(ScrollBox1->maximumHeight() - ScrollBox1->height(), 0) +
-                      std::max(ScrollBox2->maximumHeight() - ScrollBox2->height(), 0);
+  const int missing = std::max(Image1->PlainHeight() + BoxExtras(ScrollBox1) - ScrollBox1->height(), 0) +
+                      std::max(Image2->PlainHeight() + BoxExtras(ScrollBox2) - ScrollBox2->height(), 0);
   if (missing > 0) {
     const QScreen *shownOn = screen();
     const int room = shownOn != nullptr ? shownOn->availableGeometry().height() - 80 : height() + missing;
@@ -258,6 +254,25 @@ void TFrmSHPImport::ReportSkippedLines(const std::filesystem::path &listFile) {
                        QStringLiteral("\n\nThe other lines are applied; Ok writes the list shown here.");
   Prompts().Ask(this, QString::fromLatin1(MessageTitle), text, TUserPrompts::TIcon::Warning,
                 {TUserPrompts::TButton::Ok});
+}
+
+void TFrmSHPImport::FitStrips() {
+  for (const auto &[box, strip] : {std::pair{ScrollBox1, Image1}, std::pair{ScrollBox2, Image2}}) {
+    // However small the window is made, the frame numbers at a strip's foot stay in
+    // view (up to a strip height any screen has room for).
+    box->setMinimumHeight(std::min(strip->PlainHeight() + BoxExtras(box), kMaxStripMinimum));
+    // A larger window shows larger frames: the largest whole zoom at which the strip
+    // fits its box.
+    const int pictureRows = strip->PlainHeight() - TFrameStrip::NumberBand;
+    const int room = box->height() - BoxExtras(box) - TFrameStrip::NumberBand;
+    strip->SetZoom(pictureRows > 0 ? std::clamp(room / pictureRows, 1, std::max(MaxStripZoom, 1)) : 1);
+  }
+}
+
+bool TFrmSHPImport::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Resize && (watched == ScrollBox1 || watched == ScrollBox2))
+    FitStrips();
+  return QDialog::eventFilter(watched, event);
 }
 
 void TFrmSHPImport::Release() {

@@ -60,6 +60,11 @@ public:
   QPushButton *Button2 = nullptr; // Ok
   QPushButton *Button1 = nullptr; // Cancel
 
+  // The largest zoom the strips take when the window has room for larger frames.
+  int MaxStripZoom = 4;
+  // The strips' zoom and least heights for the boxes' present size.
+  void FitStrips();
+
   // Messages and the mapping file chooser go through the caller's seam; without one,
   // through Qt's own. The seam is borrowed: the caller clears it before it goes.
   void SetPrompts(TUserPrompts *prompts) { prompts_ = prompts; }
@@ -92,6 +97,7 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void BuildForm();

@@ -29,9 +29,21 @@ void TFrameStrip::Reset(int frameCount, int pictureWidth, int pictureHeight) {
   states_.assign(static_cast<size_t>(frameCount_), TPictureState::Missing);
   cachedBytes_ = 0;
   picturesMade_ = 0;
+  FitSize();
+}
+
+void TFrameStrip::FitSize() {
   // Cells beyond Qt's widget size limit (millions of columns) cannot be shown.
   setFixedSize(static_cast<int>(std::min<int64_t>(StripWidth(), QWIDGETSIZE_MAX)), StripHeight());
   update();
+}
+
+void TFrameStrip::SetZoom(int zoom) {
+  zoom = std::max(zoom, 1);
+  if (zoom == zoom_)
+    return;
+  zoom_ = zoom;
+  FitSize();
 }
 
 void TFrameStrip::Invalidate(int first, int count) {
@@ -57,7 +69,7 @@ void TFrameStrip::SetPicked(int first, int count) {
     return;
   pickedFirst_ = first;
   pickedLast_ = last;
-  update(0, pictureHeight_, width(), NumberBand);
+  update(0, pictureHeight_ * zoom_, width(), NumberBand);
 }
 
 bool TFrameStrip::PictureMade(int frame) const {
@@ -98,7 +110,7 @@ void TFrameStrip::DropPicturesOutside(int first, int last) {
 }
 
 void TFrameStrip::Draw(QPainter &painter, const QRect &rect, const QRect &keep) {
-  const int h = pictureHeight_;
+  const int h = pictureHeight_ * zoom_;
   const int stripHeight = StripHeight();
   const QRect pictureRows(rect.left(), 0, rect.width(), h);
   const QRect band(rect.left(), h, rect.width(), NumberBand);
@@ -148,7 +160,9 @@ void TFrameStrip::Draw(QPainter &painter, const QRect &rect, const QRect &keep) 
                        QColor::fromRgb(Black));
     const QImage &picture = Picture(k);
     if (!picture.isNull())
-      painter.drawImage(static_cast<int>(k * cellWidth + 2), 0, picture);
+      painter.drawImage(
+          QRect(static_cast<int>(k * cellWidth + 2), 0, picture.width() * zoom_, picture.height() * zoom_),
+          picture);
   }
 }
 
@@ -174,7 +188,7 @@ void TFrameStrip::mouseReleaseEvent(QMouseEvent *event) {
   const QPoint pixel(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
   // A button let go beside the strip (after a drag) picks nothing.
   if (OnMouseUp && rect().contains(pixel))
-    OnMouseUp(event->button(), pixel.x());
+    OnMouseUp(event->button(), pixel.x() / CellWidth() * (pictureWidth_ + CellMargin));
 }
 
 } // namespace kq
