@@ -70,7 +70,7 @@ void RunShpRender(const TShpOptions &o, const TGlobalOptions &global) {
   batch.Commit();
 }
 
-void RunShpImport(const TShpOptions &o) {
+void RunShpImport(const TShpOptions &o, const TGlobalOptions &global) {
   const kq::TSpriteKind target = kq::SpriteKindOf(o.Target);
   if (target != kq::TSpriteKind::ZBuffer && target != kq::TSpriteKind::Plain)
     RejectExtension(o.Target, "a sprite's companion file (.kqz or .kqx)");
@@ -78,9 +78,13 @@ void RunShpImport(const TShpOptions &o) {
   import.PaletteFolder = PaletteFolder(o.PaletteDir);
   // Explicit mappings replace the list beside the SHP, which is then not read at all.
   const bool explicitList = !o.Mappings.empty();
-  import.PrepareImport(o.Shp, o.Target,
-                       explicitList ? kq::TSHPImport::TListSource::None
-                                    : kq::TSHPImport::TListSource::ImportFile);
+  {
+    TProgress progress(global);
+    import.PrepareImport(o.Shp, o.Target,
+                         explicitList ? kq::TSHPImport::TListSource::None
+                                      : kq::TSHPImport::TListSource::ImportFile,
+                         progress.Callback());
+  }
   import.ImportSHP->RequireLayout();
   if (!import.ImportFileProblem.empty())
     throw kq::Error(import.ImportFileProblem);
@@ -90,7 +94,8 @@ void RunShpImport(const TShpOptions &o) {
   if (!import.SkippedLines.empty())
     throw kq::Error(explicitList ? fs::path(o.Mappings) : import.ImportFileName(),
                     kq::DescribeSkippedLines(import.SkippedLines, "; "));
-  import.Save(o.Shadows);
+  TProgress progress(global);
+  import.Save(o.Shadows, progress.Callback());
 }
 
 } // namespace
@@ -165,7 +170,7 @@ void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions 
     cmd->add_option("--mappings", o->Mappings, "A .import file to use in place of the one beside the SHP");
     cmd->add_flag("--shadows", o->Shadows, "Also import the SHP's shadow frames into TARGET's .kqs");
     cmd->add_option("--palette-dir", o->PaletteDir, paletteHelp);
-    commands.Add(cmd, [o] { RunShpImport(*o); });
+    commands.Add(cmd, [o, &global] { RunShpImport(*o, global); });
   }
 }
 

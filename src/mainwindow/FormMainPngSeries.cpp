@@ -19,17 +19,6 @@ namespace fs = std::filesystem;
 // Both choosers offer only the first file of a series.
 constexpr const char *kSeriesFilter = "Portable Network Graphics (*0000.png)";
 
-// Thrown from the progress callback when the user stops the work; the series
-// functions then leave every file and the open sprite as they were.
-struct TStopped {};
-
-TSeriesProgress StopWhenAsked(TProgressFeedback &feedback) {
-  return [&feedback](int done, int total) {
-    if (!feedback.Step(done, total))
-      throw TStopped{};
-  };
-}
-
 } // namespace
 
 void TFrmMain::AsPNG1Click() {
@@ -44,9 +33,10 @@ void TFrmMain::AsPNG1Click() {
   if (typed.isEmpty())
     return;
   // Whatever was typed names the first file: "tank" and "tank.png" write tank0000.png on.
-  const fs::path chosen = FirstFileOfSeries(ToPath(typed));
-  PngDialogDir = FromPath(chosen.parent_path());
-  const int existing = ExistingSeriesFiles(chosen, Ed.Document->FrameCount());
+  const fs::path first = FirstFileOfSeries(ToPath(typed));
+  PngDialogDir = FromPath(first.parent_path());
+  TKQF &doc = *Ed.Document;
+  const int existing = ExistingSeriesFiles(first, doc.FrameCount());
   if (existing > 0) {
     const QString question =
         existing == 1 ? QStringLiteral("1 file of this series exists. Replace it?")
@@ -55,14 +45,9 @@ void TFrmMain::AsPNG1Click() {
                       {TUserPrompts::TButton::Yes, TUserPrompts::TButton::No}) != TUserPrompts::TButton::Yes)
       return;
   }
-  const std::unique_ptr<TProgressFeedback> feedback =
-      Prompts().BeginProgress(this, ApplicationTitle, QStringLiteral("Exporting the frames as PNG images"),
-                              Ed.Document->FrameCount());
-  try {
-    ExportPngSeries(*Ed.Document, chosen, StopWhenAsked(*feedback));
-  } catch (const TStopped &) {
-    // Nothing was written: the images replace files only once all are made.
-  }
+  // A stop writes nothing: the images replace files only once all are made.
+  RunDocumentWork(QStringLiteral("Exporting the frames as PNG images"), doc.FrameCount(),
+                  [&doc, &first](const TFrameProgress &progress) { ExportPngSeries(doc, first, progress); });
 }
 
 void TFrmMain::FromPNGs1Click() {
@@ -79,16 +64,15 @@ void TFrmMain::FromPNGs1Click() {
   // The series is read in full before the open sprite is closed, so a series that
   // cannot be read (or a stop) leaves the open sprite as it was.
   std::unique_ptr<TKQF> doc;
-  {
-    const std::unique_ptr<TProgressFeedback> feedback =
-        Prompts().BeginProgress(this, ApplicationTitle, QStringLiteral("Reading the PNG series"), 0);
-    try {
-      doc = ImportPngSeries(ToPath(chosen), StopWhenAsked(*feedback));
-    } catch (const TStopped &) {
+  const fs::path first = ToPath(chosen);
+  try {
+    // The series is read on other threads; the open sprite is only looked at, never changed.
+    if (!RunDocumentWork(
+            QStringLiteral("Reading the PNG series"), 0,
+            [&doc, &first](const TFrameProgress &progress) { doc = ImportPngSeries(first, progress); }))
       return;
-    } catch (const std::bad_alloc &) {
-      throw Error(ToPath(chosen), "not enough memory for a sprite of all the frames of this series");
-    }
+  } catch (const std::bad_alloc &) {
+    throw Error(first, "not enough memory for a sprite of all the frames of this series");
   }
   CloseDocument();
   ShowUntitled(std::move(doc));

@@ -4,6 +4,7 @@
 #include "shp/core/ShpFrameImage.h"
 #include "shp/gui/FrameStrip.h"
 #include "shp/gui/StripBox.h"
+#include "widgets/BackgroundWork.h"
 #include "widgets/DialogStart.h"
 #include "widgets/Icons.h"
 #include "widgets/ImageView.h"
@@ -41,15 +42,6 @@ constexpr int kButtonIconSize = 20;
 constexpr int kStripStretch = 100;
 // The most a strip box insists on: taller strips may be cut at the foot.
 constexpr int kMaxStripMinimum = 300;
-
-// The wait cursor while files are read or written.
-class TBusyCursor {
-public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor &) = delete;
-  TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 QToolButton *MakeImageButton(QWidget *parent, const char *icon, const char *hint, const QKeySequence &key) {
   auto *button = MakeChild<QToolButton>(parent);
@@ -199,13 +191,21 @@ void TFrmSHPImport::RunAction(const std::function<void()> &action) {
   }
 }
 
-void TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
+bool TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
                                   const std::filesystem::path &targetFileName) {
   DeleteButton->setEnabled(false);
   ListBox->clear();
   try {
-    TBusyCursor busy;
-    Import.PrepareImport(shpFileName, targetFileName);
+    const std::unique_ptr<TProgressFeedback> feedback =
+        Prompts().BeginProgress(parentWidget(), QString::fromLatin1(MessageTitle),
+                                QStringLiteral("Reading the SHP file and the sprite"), 0);
+    // The import's objects are not looked at by this window until the work is over.
+    if (!RunWithProgress(*feedback, [this, &shpFileName, &targetFileName](const TFrameProgress &progress) {
+          Import.PrepareImport(shpFileName, targetFileName, TSHPImport::TListSource::ImportFile, progress);
+        })) {
+      Release();
+      return false;
+    }
     Import.ImportSHP->RequireLayout();
   } catch (...) {
     Release();
@@ -241,6 +241,7 @@ void TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
                                      "list made here."),
                   TUserPrompts::TIcon::Warning, {TUserPrompts::TButton::Ok});
   ReportSkippedLines(Import.ImportFileName());
+  return true;
 }
 
 void TFrmSHPImport::ReportSkippedLines(const std::filesystem::path &listFile) {
@@ -389,10 +390,22 @@ void TFrmSHPImport::PngSpeedButton2Click() {
 
 void TFrmSHPImport::Button2Click() {
   RunAction([this] {
-    {
-      TBusyCursor busy;
-      Import.Save(HasShadowsCheck->isChecked());
-    }
+    const bool shadows = HasShadowsCheck->isChecked();
+    const std::unique_ptr<TProgressFeedback> feedback = Prompts().BeginProgress(
+        this, QString::fromLatin1(MessageTitle), QStringLiteral("Writing the imported sprite"), 0);
+    // The strips draw from the sprite being written: they wait until it is written.
+    struct TFrozen {
+      QWidget *Strips[2];
+      ~TFrozen() {
+        for (QWidget *strip : Strips)
+          strip->setUpdatesEnabled(true);
+      }
+    } frozen{{Image1, Image2}};
+    for (QWidget *strip : frozen.Strips)
+      strip->setUpdatesEnabled(false);
+    if (!RunWithProgress(*feedback,
+                         [this, shadows](const TFrameProgress &progress) { Import.Save(shadows, progress); }))
+      return; // stopped: nothing was written, the dialog stays
     Accepted = true;
     accept();
   });
