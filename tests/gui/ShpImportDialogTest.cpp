@@ -713,6 +713,9 @@ TEST(ShpImportDialog, Screenshot) {
   d.form.resize(849, 490);
   d.Add(0, 7, 0, 7);
   d.Pick(18, 21, 10, 13);
+  // The picked ranges in view, marked in the number bands.
+  d.form.ScrollBox1->horizontalScrollBar()->setValue(17 * d.form.Image1->CellWidth());
+  d.form.ScrollBox2->horizontalScrollBar()->setValue(9 * d.form.Image2->CellWidth());
   Settle();
   EXPECT_EQ(d.List(), QStringList{"0,8,0,8"});
   const QString out = qEnvironmentVariable("KQ_SCREENSHOT_DIR");
