@@ -61,29 +61,29 @@ void RequireExtension(const fs::path &file, std::initializer_list<const char *> 
 }
 
 void RejectExtension(const fs::path &file, const std::string &what) {
-  const std::string ext = kq::LowerExtension(file);
+  const std::string ext = file.extension().string();
   throw kq::Error(file,
                   "not " + what + (ext.empty() ? " (it has no extension)" : " (extension " + ext + ")"));
 }
 
-bool IsSpriteFileName(const fs::path &file) {
-  const std::string ext = kq::LowerExtension(file);
-  return ext == ".kqf" || ext == ".kqz" || ext == ".kqx" || ext == ".kqs";
-}
-
-void RequireSpriteFile(const fs::path &file) {
-  if (!IsSpriteFileName(file))
+kq::TSpriteKind RequireSpriteFile(const fs::path &file) {
+  const kq::TSpriteKind kind = kq::SpriteKindOf(file);
+  if (!kq::IsSpriteKind(kind))
     RejectExtension(file, "a sprite file (.kqf, .kqz, .kqx or .kqs)");
+  return kind;
 }
 
-void RequireCompanionFile(const fs::path &file) {
-  RequireExtension(file, {".kqz", ".kqx", ".kqs"}, "a companion file (.kqz, .kqx or .kqs)");
+kq::TSpriteKind RequireCompanionFile(const fs::path &file) {
+  const kq::TSpriteKind kind = kq::SpriteKindOf(file);
+  if (!kq::IsCompanionKind(kind))
+    RejectExtension(file, "a companion file (.kqz, .kqx or .kqs)");
+  return kind;
 }
 
 CLI::Validator SpriteOutputFile() {
   return CLI::Validator(
       [](std::string &name) -> std::string {
-        if (IsSpriteFileName(name))
+        if (kq::IsSpriteKind(kq::SpriteKindOf(name)))
           return {};
         std::string message = name + " is not a sprite file name: it must end in .kqf, .kqz, .kqx or .kqs";
         if (kq::LowerExtension(name) == ".png")
@@ -94,10 +94,12 @@ CLI::Validator SpriteOutputFile() {
 }
 
 std::unique_ptr<kq::TKQF> OpenSprite(const fs::path &file) {
-  RequireSpriteFile(file);
-  auto doc = kq::LoadSpriteFile(file, false);
-  if (kq::LowerExtension(file) == ".kqf")
-    kq::RequireKqfMagic(*doc, file);
+  return OpenSprite(file, RequireSpriteFile(file));
+}
+
+std::unique_ptr<kq::TKQF> OpenSprite(const fs::path &file, kq::TSpriteKind kind) {
+  auto doc = kq::LoadSpriteFile(file, kind, false);
+  kq::RequireKqfMagic(*doc, file, kind);
   return doc;
 }
 

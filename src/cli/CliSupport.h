@@ -2,6 +2,8 @@
 
 // What every kqtool command shares: the list of commands, the global switches, the
 // progress line and the checks of file-name extensions.
+#include "document/SpriteKind.h"
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -60,17 +62,17 @@ private:
 };
 
 // Throws kq::Error naming the file unless its extension (compared in lower case) is
-// one of exts; what says which kind of file was expected.
+// one of exts; what says which kind of file was expected. For files other than sprites
+// (PNG images); a sprite file's kind comes from the checks below.
 void RequireExtension(const fs::path &file, std::initializer_list<const char *> exts,
                       const std::string &what);
-// The kq::Error RequireExtension throws for a file of the wrong kind.
+// The kq::Error for a file of the wrong kind, naming its extension as written.
 [[noreturn]] void RejectExtension(const fs::path &file, const std::string &what);
-// True for the sprite files the editor opens: .kqf, .kqz, .kqx, .kqs (any case).
-bool IsSpriteFileName(const fs::path &file);
-// The sprite files the editor opens: .kqf, .kqz, .kqx, .kqs.
-void RequireSpriteFile(const fs::path &file);
+// The kind of a sprite file a command reads, decided once from its name: .kqf, .kqz,
+// .kqx or .kqs, else a kq::Error.
+kq::TSpriteKind RequireSpriteFile(const fs::path &file);
 // The companion files the tools change: .kqz, .kqx, .kqs.
-void RequireCompanionFile(const fs::path &file);
+kq::TSpriteKind RequireCompanionFile(const fs::path &file);
 // The check of a file a command writes a sprite to: one of the four sprite
 // extensions, else a usage error naming them (a .png one points to export-png).
 CLI::Validator SpriteOutputFile();
@@ -78,6 +80,7 @@ CLI::Validator SpriteOutputFile();
 // Opens a sprite file as the editor opens it (after RequireSpriteFile). A .kqf file
 // whose magic is wrong reads as a document without frames; that is refused here.
 std::unique_ptr<kq::TKQF> OpenSprite(const fs::path &file);
+std::unique_ptr<kq::TKQF> OpenSprite(const fs::path &file, kq::TSpriteKind kind);
 
 // A path as text for messages and JSON.
 inline std::string PathText(const fs::path &path) {

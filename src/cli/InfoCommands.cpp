@@ -29,7 +29,7 @@ json PointList(const std::vector<uint8_t> &block) {
 }
 
 json DescribeKqf(const fs::path &file) {
-  auto doc = OpenSprite(file);
+  auto doc = OpenSprite(file, kq::TSpriteKind::Kqf);
   json j;
   j["file"] = PathText(file);
   j["format"] = "kqf";
@@ -132,8 +132,7 @@ struct TInfoOptions {
 };
 
 void RunInfo(const TInfoOptions &o) {
-  const std::string ext = kq::LowerExtension(o.File);
-  if (ext == ".shp") {
+  if (kq::LowerExtension(o.File) == ".shp") {
     const json j = DescribeShpFile(o.File, o.PaletteDir);
     if (o.Json)
       std::cout << j.dump() << "\n";
@@ -141,9 +140,10 @@ void RunInfo(const TInfoOptions &o) {
       PrintShpText(j);
     return;
   }
-  if (!IsSpriteFileName(o.File))
+  const kq::TSpriteKind kind = kq::SpriteKindOf(o.File);
+  if (!kq::IsSpriteKind(kind))
     RejectExtension(o.File, "a sprite, companion or SHP file (.kqf, .kqz, .kqx, .kqs or .shp)");
-  const json j = ext == ".kqf" ? DescribeKqf(o.File) : DescribeCompanion(o.File);
+  const json j = kind == kq::TSpriteKind::Kqf ? DescribeKqf(o.File) : DescribeCompanion(o.File);
   if (o.Json)
     std::cout << j.dump() << "\n";
   else

@@ -71,7 +71,9 @@ void RunShpRender(const TShpOptions &o, const TGlobalOptions &global) {
 }
 
 void RunShpImport(const TShpOptions &o, const TGlobalOptions &global) {
-  RequireExtension(o.Target, {".kqz", ".kqx"}, "a sprite's companion file (.kqz or .kqx)");
+  const kq::TSpriteKind target = kq::SpriteKindOf(o.Target);
+  if (target != kq::TSpriteKind::ZBuffer && target != kq::TSpriteKind::Plain)
+    RejectExtension(o.Target, "a sprite's companion file (.kqz or .kqx)");
   kq::TSHPImport import;
   import.PaletteFolder = PaletteFolder(o.PaletteDir);
   // Explicit mappings replace the list beside the SHP, which is then not read at all.
@@ -88,6 +90,10 @@ void RunShpImport(const TShpOptions &o, const TGlobalOptions &global) {
     throw kq::Error(import.ImportFileProblem);
   if (explicitList)
     import.LoadMappings(o.Mappings);
+  // A batch run does not guess: a list with a line it cannot use writes nothing.
+  if (!import.SkippedLines.empty())
+    throw kq::Error(explicitList ? fs::path(o.Mappings) : import.ImportFileName(),
+                    kq::DescribeSkippedLines(import.SkippedLines, "; "));
   TProgress progress(global);
   import.Save(o.Shadows, progress.Callback());
 }

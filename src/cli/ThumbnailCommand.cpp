@@ -23,8 +23,9 @@ struct TThumbnailOptions {
 // Sprite files by their extension; anything else is read as an SHP file, whose games
 // use an extension per theater (.shp, .tem, .sno, ...).
 kq::Image FirstFrame(const TThumbnailOptions &o) {
-  if (IsSpriteFileName(o.In))
-    return kq::FirstFrameImage(o.In);
+  const kq::TSpriteKind kind = kq::SpriteKindOf(o.In);
+  if (kq::IsSpriteKind(kind))
+    return kq::FirstFrameImage(o.In, kind);
   auto shp = LoadShp(o.In, o.PaletteDir);
   if (shp->FrameCount() == 0 || shp->Width <= 0 || shp->Height <= 0)
     throw kq::Error(o.In, "the SHP file has no frame to show");

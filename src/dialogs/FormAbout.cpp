@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFont>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
@@ -41,7 +42,14 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" About"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
-  OpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+  OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+  ShowAddress = [this](const QString &address) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("KQ Workshop"),
+                    QStringLiteral("No browser could be started for this link. Its address:\n\n") + address,
+                    QMessageBox::Ok, this);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+  };
 
   Image1 = MakeChild<TImageView>(this);
   Image1->setGeometry(8, 8, kPictureSide, kPictureSide);
@@ -92,8 +100,10 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent) {
 }
 
 void TFrmAbout::Label5Click(const QLabel *label) {
-  if (label != nullptr && OpenUrl)
-    OpenUrl(QUrl(label->toolTip()));
+  if (label == nullptr || !OpenUrl)
+    return;
+  if (!OpenUrl(QUrl(label->toolTip())) && ShowAddress)
+    ShowAddress(label->toolTip());
 }
 
 void TFrmAbout::OkButtonClick() {

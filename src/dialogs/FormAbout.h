@@ -34,10 +34,12 @@ public:
   std::vector<QLabel *> LinkLabels;
   QPushButton *OkButton = nullptr;
 
-  // Opens an address in the browser (tests look instead).
-  std::function<void(const QUrl &)> OpenUrl;
+  // Opens an address in the browser; false when no browser took it (tests look instead).
+  std::function<bool(const QUrl &)> OpenUrl;
+  // Shows the address of a link that could not be opened, for the user to copy.
+  std::function<void(const QString &address)> ShowAddress;
 
-  // Opens the address the clicked link label holds.
+  // Opens the address the clicked link label holds, or shows it when that fails.
   void Label5Click(const QLabel *label);
   void OkButtonClick();
 

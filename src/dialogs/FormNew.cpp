@@ -1,5 +1,6 @@
 #include "dialogs/FormNew.h"
 
+#include "widgets/DialogStart.h"
 #include "widgets/QtChild.h"
 
 #include <QFormLayout>
@@ -84,6 +85,7 @@ void TFrmNew::Button1Click() {
 void TFrmNew::showEvent(QShowEvent *event) {
   Accepted = false;
   UpdateOkButton();
+  StartWithOk(Button2, WidthEdit);
   QDialog::showEvent(event);
 }
 

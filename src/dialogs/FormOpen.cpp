@@ -237,9 +237,7 @@ TFrmOpen::TFrmOpen(QWidget *parent, fs::path iniPath) : QDialog(parent), iniPath
 TFrmOpen::~TFrmOpen() = default;
 
 bool TFrmOpen::IsSpriteFile(const QString &name) {
-  const QString ext = QString::fromStdString(LowerExtension(ToPath(name)));
-  return ext == QLatin1String(".kqf") || ext == QLatin1String(".kqz") || ext == QLatin1String(".kqs") ||
-         ext == QLatin1String(".kqx");
+  return IsSpriteKind(SpriteKindOf(ToPath(name)));
 }
 
 void TFrmOpen::Report(const QString &text) {
@@ -334,6 +332,7 @@ void TFrmOpen::RefreshFileList() {
     auto *item = MakeChild<QListWidgetItem>(FileList, files[i]);
     item->setData(Qt::UserRole, static_cast<int>(i));
     thumbs_[i].File = current_ / ToPath(files[i]);
+    thumbs_[i].Kind = SpriteKindOf(thumbs_[i].File);
   }
   FileList->setUpdatesEnabled(true);
 }
@@ -346,7 +345,7 @@ const QImage *TFrmOpen::Thumbnail(int index) {
     slot.Tried = true; // a file that fails is drawn broken and not read again
     ++thumbnailReads_;
     try {
-      slot.Picture = ToQImage(FirstFrameImage(slot.File));
+      slot.Picture = ToQImage(FirstFrameImage(slot.File, slot.Kind));
     } catch (const std::exception &) {
       slot.Picture = QImage();
     }
@@ -383,17 +382,19 @@ void TFrmOpen::ClearPreview() {
 
 void TFrmOpen::FileListItemSelectionsChanged() {
   const QList<QListWidgetItem *> selected = FileList->selectedItems();
-  if (!selected.isEmpty() && selected.front()->data(Qt::UserRole).toInt() >= 0 &&
-      IsSpriteFile(selected.front()->text())) {
+  const int index = selected.isEmpty() ? -1 : selected.front()->data(Qt::UserRole).toInt();
+  if (index >= 0 && static_cast<size_t>(index) < thumbs_.size() &&
+      IsSpriteKind(thumbs_[static_cast<size_t>(index)].Kind)) {
     const QString caption = selected.front()->text();
+    const TSpriteKind kind = thumbs_[static_cast<size_t>(index)].Kind;
     ClearPreview();
     ChosenFile = FromPath(current_ / ToPath(caption));
     FileNameEdit->setText(caption);
     try {
-      preview_ = LoadSpriteFile(ToPath(ChosenFile), false);
-      // A .kqf file with a wrong magic reads as a document without frames.
-      if (preview_->FrameCount() == 0)
-        throw Error("The file is not a KQ sprite file.");
+      preview_ = LoadSpriteFile(ToPath(ChosenFile), kind, false);
+      // A .kqf file with a wrong magic reads as a document without frames; a valid
+      // file may hold none. Either leaves nothing to open, for its own reason.
+      RequireFrames(*preview_, ToPath(ChosenFile), kind);
     } catch (const std::exception &e) {
       // Nothing to open: the choice goes with the failed file.
       preview_.reset();

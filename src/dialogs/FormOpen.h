@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Image.h"
+#include "document/SpriteKind.h"
 
 #include <QDialog>
 #include <QImage>
@@ -89,6 +90,7 @@ protected:
 private:
   struct TThumbSlot {
     std::filesystem::path File;
+    TSpriteKind Kind = TSpriteKind::Other;
     bool Tried = false;
     QImage Picture; // null after a failed read
   };

@@ -5,6 +5,7 @@
 #include "document/KQF.h"
 #include "editor/core/CheckerUnit.h"
 #include "tools/core/ToolPreview.h"
+#include "widgets/DialogStart.h"
 #include "widgets/ImageView.h"
 #include "widgets/PathText.h"
 #include "widgets/QtChild.h"
@@ -183,6 +184,7 @@ void TFrmSaveOptions::TimerTimer() {
 void TFrmSaveOptions::showEvent(QShowEvent *event) {
   Accepted = false;
   UnitFallCheck->setEnabled(IsUnitCheck->isChecked());
+  StartWithOk(Button2, Button2);
   QDialog::showEvent(event);
 }
 

@@ -26,11 +26,10 @@ void CheckCanvas(const std::filesystem::path &file, int64_t width, int64_t heigh
 
 } // namespace
 
-Image FirstFrameImage(const std::filesystem::path &file) {
+Image FirstFrameImage(const std::filesystem::path &file, TSpriteKind kind) {
   std::unique_ptr<TKQF> doc;
-  if (LowerExtension(file) == ".kqf") {
+  if (kind == TSpriteKind::Kqf) {
     doc = TKQF::CreateFromFile(file, true);
-    RequireKqfMagic(*doc, file);
   } else {
     // The canvas is known once the first frame is read; it is checked before the
     // document's canvas-sized planes are made.
@@ -41,8 +40,7 @@ Image FirstFrameImage(const std::filesystem::path &file) {
       CheckCanvas(file, channel.Width, channel.Height);
     doc = ChannelFileToDocument(channel, ReadPalette16(ChangeExtension(file, ".p16")), file.string());
   }
-  if (doc->FrameCount() == 0)
-    throw Error(file, "the sprite has no frames");
+  RequireFrames(*doc, file, kind);
   CheckCanvas(file, doc->Width, doc->Height);
   Image image;
   doc->CompositeToPNG(doc->GetFrame(0), image);

@@ -9,15 +9,22 @@
 
 namespace kq {
 
-std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileName, bool previewOnly) {
-  if (LowerExtension(fileName) == ".kqf")
+std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileName, TSpriteKind kind,
+                                     bool previewOnly) {
+  if (kind == TSpriteKind::Kqf)
     return TKQF::CreateFromFile(fileName, previewOnly);
   return LoadChannelFile(fileName, previewOnly);
 }
 
-void RequireKqfMagic(const TKQF &doc, const std::filesystem::path &fileName) {
-  if (doc.FrameCount() == 0 && doc.Width == 0 && doc.Height == 0)
+void RequireKqfMagic(const TKQF &doc, const std::filesystem::path &fileName, TSpriteKind kind) {
+  if (kind == TSpriteKind::Kqf && doc.FrameCount() == 0 && doc.Width == 0 && doc.Height == 0)
     throw Error(fileName, "not a KQ sprite file (it does not start with the .kqf magic)");
+}
+
+void RequireFrames(const TKQF &doc, const std::filesystem::path &fileName, TSpriteKind kind) {
+  RequireKqfMagic(doc, fileName, kind);
+  if (doc.FrameCount() == 0)
+    throw Error(fileName, "the sprite has no frames");
 }
 
 std::unique_ptr<TKQF> LoadChannelFile(const std::filesystem::path &fileName, bool previewOnly) {

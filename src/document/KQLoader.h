@@ -4,6 +4,7 @@
 // (.kqz, .kqx, .kqs, and anything else) with the .p16 palette beside them.
 #include "colour/Palette16.h"
 #include "document/KQF.h"
+#include "document/SpriteKind.h"
 
 #include <filesystem>
 #include <memory>
@@ -13,13 +14,22 @@ namespace kq {
 
 class TKQ_File;
 
-// By extension (compared in lower case): ".kqf" is read as a .kqf file, anything
-// else as a companion file. The caller owns the result.
-std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileName, bool previewOnly);
+// By kind: a .kqf file is read as such, every other kind as a companion file. The
+// caller owns the result.
+std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileName, TSpriteKind kind,
+                                     bool previewOnly);
+// The same with the kind the file name says.
+inline std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileName, bool previewOnly) {
+  return LoadSpriteFile(fileName, SpriteKindOf(fileName), previewOnly);
+}
 
 // A .kqf file whose magic is wrong reads as a document without frames or canvas;
 // this turns that into kq::Error for callers that must not treat it as empty.
-void RequireKqfMagic(const TKQF &doc, const std::filesystem::path &fileName);
+// Companion files carry no magic: other kinds pass.
+void RequireKqfMagic(const TKQF &doc, const std::filesystem::path &fileName, TSpriteKind kind);
+// For callers that need a frame to show or edit: the magic check, then a kq::Error
+// saying the sprite has no frames when a valid file holds none.
+void RequireFrames(const TKQF &doc, const std::filesystem::path &fileName, TSpriteKind kind);
 
 // A one-layer document from a companion file and the .p16 palette with the same
 // path (a missing or short palette leaves its missing entries black).

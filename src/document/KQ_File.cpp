@@ -3,6 +3,7 @@
 #include "document/KQ_File.h"
 
 #include "document/ChannelCodecs.h"
+#include "document/SpriteKind.h"
 
 #include "base/ByteReader.h"
 #include "base/Error.h"
@@ -97,12 +98,7 @@ size_t CanvasSize(int32_t width, int32_t height) {
 TKQ_File::TKQ_File(char channelType) : ChannelType(Upper(channelType)) {}
 
 char TKQ_File::TypeForFileName(const std::filesystem::path &fileName) {
-  const std::string ext = LowerExtension(fileName);
-  if (ext == ".kqs")
-    return 'S';
-  if (ext == ".kqx")
-    return 'X';
-  return 'Z';
+  return CompanionTypeLetter(SpriteKindOf(fileName));
 }
 
 void TKQ_File::AddFrames(int count) {

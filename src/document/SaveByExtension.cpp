@@ -1,18 +1,20 @@
 #include "document/SaveByExtension.h"
 
-#include "base/FileIO.h"
 #include "document/CompanionSave.h"
 #include "document/KQF.h"
+#include "document/SpriteKind.h"
 
 namespace kq {
 
 TSaveKind SaveKindFor(const std::filesystem::path &fileName) {
-  const std::string ext = LowerExtension(fileName);
-  if (ext == ".kqf")
+  switch (SpriteKindOf(fileName)) {
+  case TSpriteKind::Kqf:
     return TSaveKind::Sprite;
-  if (ext == ".kqs")
+  case TSpriteKind::Shadow:
     return TSaveKind::Shadow;
-  return TSaveKind::Companion;
+  default:
+    return TSaveKind::Companion;
+  }
 }
 
 void SaveDocumentByExtension(TKQF &doc, const std::filesystem::path &fileName,

@@ -23,7 +23,7 @@ TAppForms::TAppForms()
   // The open dialog's read errors go through the main window's prompts like any other.
   TFrmMain *main = Main.get();
   Open->ReportError = [main](const QString &text) {
-    main->Prompts().ShowError(main, main->ApplicationTitle, text);
+    main->Prompts().ShowError(main, QString::fromLatin1(TFrmMain::ProgramName), text);
   };
   ChangeOffset->ReportError = Open->ReportError;
   ZBufferChange->ReportError = Open->ReportError;

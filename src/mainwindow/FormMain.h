@@ -76,6 +76,8 @@ class TFrmMain : public QMainWindow {
 public:
   static constexpr const char *ProgramTitle = " KQ Workshop v" KQ_VERSION;
   static constexpr const char *ApplicationTitleText = "KQ Workshop v" KQ_VERSION;
+  // The title of error boxes: the program's, whatever document is open.
+  static constexpr const char *ProgramName = "KQ Workshop";
   // The file name of a sprite never saved (New, Import From PNGs).
   static constexpr const char *UntitledName = UntitledFileName;
 
@@ -335,6 +337,8 @@ public:
   int SelectedExtraDataRow() const;
   // Also run on every key press in the list.
   void ExtraDataListClick();
+  // The point the three fields give; kq::Error for a value a point cannot hold.
+  TExtraDataPoint FieldsPoint() const;
   void EDAddButtonClick();
   void EDEditButtonClick();
   void EDDeleteButtonClick();

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace kq {
@@ -64,7 +65,7 @@ void TFrmMain::SetSlotColour(TColor colour, int slot, bool keepBar) {
   PlaceLightnessMarker(slot);
   if (Ed.EditType == 2) {
     QSlider *bar = slot == 1 ? ZBuffCol1 : ZBuffCol2;
-    bar->setValue(255 - RedOfColor(colour));
+    bar->setValue(RedOfColor(colour));
   }
 }
 
@@ -107,8 +108,8 @@ void TFrmMain::PaletteImgMouseMove(Qt::MouseButtons buttons, int x, int y) {
 }
 
 void TFrmMain::PickLightness(TImageView *bar, int y) {
-  if (y < 0 || y >= bar->height())
-    return;
+  // A drag that runs past an end of the bar sets that end's lightness (white or black).
+  y = std::clamp(y, 0, bar->height() - 1);
   const int slot = bar == Col1Lum ? 1 : 0;
   const auto s = static_cast<size_t>(slot);
   const float lightness = BarLightness(y, bar->height());
@@ -202,13 +203,13 @@ void TFrmMain::RGBEditTypeClick(int tag) {
 }
 
 void TFrmMain::ZBuffCol1Change() {
-  const int v = 255 - ZBuffCol1->value();
+  const int v = ZBuffCol1->value();
   SetSlotColour(GreyColor(static_cast<uint8_t>(v)), 1, false);
   ZBuffCol1Label->setText(QString::number(v));
 }
 
 void TFrmMain::ZBuffCol2Change() {
-  const int v = 255 - ZBuffCol2->value();
+  const int v = ZBuffCol2->value();
   SetSlotColour(GreyColor(static_cast<uint8_t>(v)), 0, false);
   ZBuffCol2Label->setText(QString::number(v));
 }

@@ -40,7 +40,7 @@ void TFrmMain::SHPImport1Click() {
   const QString shpFile = OpenDialogKQs.Execute(Prompts(), this, QStringLiteral("SHP Import: the SHP File"));
   if (shpFile.isEmpty())
     return;
-  OpenDialogKQs.Filter = QStringLiteral("*.kqz (*.kqz);;*.kqx (*.kqx)");
+  OpenDialogKQs.Filter = QStringLiteral("KQ Sprites (*.kqz *.kqx)");
   const QString target =
       OpenDialogKQs.Execute(Prompts(), this, QStringLiteral("SHP Import: the Target Sprite"));
   if (target.isEmpty())

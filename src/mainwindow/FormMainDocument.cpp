@@ -7,6 +7,7 @@
 #include "dialogs/FormOpen.h"
 #include "dialogs/FormSaveOptions.h"
 #include "document/CompanionSave.h"
+#include "document/KQLoader.h"
 #include "document/SaveByExtension.h"
 #include "mainwindow/AppForms.h"
 #include "mainwindow/CanvasWidget.h"
@@ -148,10 +149,11 @@ bool SameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
 void TFrmMain::OpenFile(const std::filesystem::path &fileName) {
   CloseDocument();
   try {
-    Ed.LoadDocument(fileName, false);
-    // A .kqf file with a wrong magic reads as a document without frames.
-    if (Ed.Document->FrameCount() == 0)
-      throw Error("The file is not a KQ sprite file.");
+    const TSpriteKind kind = SpriteKindOf(fileName);
+    Ed.LoadDocument(fileName, kind, false);
+    // A .kqf file with a wrong magic reads as a document without frames; a valid file
+    // may hold none. Either leaves nothing to edit.
+    RequireFrames(*Ed.Document, fileName, kind);
   } catch (...) {
     // The earlier document is gone: the caption must not name it any more.
     Ed.Document.reset();

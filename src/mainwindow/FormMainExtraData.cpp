@@ -1,6 +1,5 @@
 // The extra data points of the current frame in the side panel, and Copy Extra Data,
 // which copies the points of every frame between two companion files.
-#include "base/IntegerText.h"
 #include "document/KQ_File.h"
 #include "editor/core/ExtraDataPoints.h"
 #include "mainwindow/FormMain.h"
@@ -14,15 +13,6 @@
 #include <QToolButton>
 
 namespace kq {
-
-namespace {
-
-// An edit field's number: 0 when it is empty or no number.
-int32_t FieldNumber(const QLineEdit *edit) {
-  return ParseInteger(edit->text().toStdString()).value_or(0);
-}
-
-} // namespace
 
 void TFrmMain::EDPButtonClick() {
   ExtraDataPanel->setVisible(EDPButton->isChecked());
@@ -58,11 +48,16 @@ void TFrmMain::ExtraDataListClick() {
   EDZ->setText(QString::number(p.Z));
 }
 
+TExtraDataPoint TFrmMain::FieldsPoint() const {
+  // A value the point cannot hold is refused (kq::Error) before anything changes.
+  return StoredPointFromFields(EDX->text().toStdString(), EDY->text().toStdString(),
+                               EDZ->text().toStdString(), Ed.Width(), Ed.Height());
+}
+
 void TFrmMain::EDAddButtonClick() {
   if (Ed.Frame == nullptr)
     return;
-  const TShownPoint shown{FieldNumber(EDX), FieldNumber(EDY), FieldNumber(EDZ)};
-  AddExtraPoint(*Ed.Frame, StoredPoint(shown, Ed.Width(), Ed.Height()));
+  AddExtraPoint(*Ed.Frame, FieldsPoint());
   // The points are part of the sprite: leaving it now must ask to save.
   SetModified();
   RefillExtraDataList();
@@ -74,8 +69,7 @@ void TFrmMain::EDEditButtonClick() {
   const int row = SelectedExtraDataRow();
   if (Ed.Frame == nullptr || row < 0)
     return;
-  const TShownPoint shown{FieldNumber(EDX), FieldNumber(EDY), FieldNumber(EDZ)};
-  const TExtraDataPoint stored = StoredPoint(shown, Ed.Width(), Ed.Height());
+  const TExtraDataPoint stored = FieldsPoint();
   if (!EditExtraPoint(*Ed.Frame, static_cast<size_t>(row), stored))
     return;
   SetModified();
@@ -111,12 +105,13 @@ void TFrmMain::CopyExtraData1Click() {
   TKQ_File target('Z');
   target.LoadFromFile(ToPath(targetName));
   if (source.FrameCount() != target.FrameCount()) {
-    Prompts().ShowMessage(this, ApplicationTitle, QString::fromLatin1(ExtraDataFrameCountMessage));
+    Prompts().ShowMessage(this, QString::fromLatin1(ProgramName),
+                          QString::fromLatin1(ExtraDataFrameCountMessage));
     return;
   }
   const QString question =
       QString::fromStdString(CopyExtraDataQuestion(ToPath(sourceName), ToPath(targetName)));
-  if (Prompts().Ask(this, QStringLiteral("Error"), question, TUserPrompts::TIcon::Error,
+  if (Prompts().Ask(this, QStringLiteral("Copy Extra Data"), question, TUserPrompts::TIcon::Question,
                     {TUserPrompts::TButton::Ok, TUserPrompts::TButton::Cancel}) != TUserPrompts::TButton::Ok)
     return;
   CopyExtraData(source, target);

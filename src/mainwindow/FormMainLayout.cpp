@@ -386,25 +386,28 @@ void TFrmMain::BuildFramePanel(QWidget *parent) {
 }
 
 void TFrmMain::BuildExtraDataPanel(QWidget *parent) {
-  ExtraDataPanel = MakePanel(parent, 111);
+  // The list across the panel, wide enough for "-32768, -32768, -32768"; below it the
+  // three fields, each with a label that stays when it is filled, and the buttons.
+  ExtraDataPanel = MakePanel(parent, 122);
   ExtraDataList = MakeChild<QListWidget>(ExtraDataPanel);
-  ExtraDataList->setGeometry(4, 4, 96, 103);
-  int y = 4;
-  for (QLineEdit **edit : {&EDX, &EDY, &EDZ}) {
+  ExtraDataList->setGeometry(4, 4, kSidePanelWidth - 8, 58);
+  ExtraDataList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  int x = 4;
+  for (auto [edit, name] : {std::pair{&EDX, "x"}, std::pair{&EDY, "y"}, std::pair{&EDZ, "z"}}) {
+    auto *label = MakeChild<QLabel>(ExtraDataPanel, QString::fromLatin1(name));
+    label->setGeometry(x, 66, 10, 22);
     *edit = MakeChild<QLineEdit>(ExtraDataPanel);
-    (*edit)->setGeometry(104, y, 50, 22);
-    y += 26;
+    (*edit)->setGeometry(x + 11, 66, 46, 22);
+    label->setBuddy(*edit);
+    x += 62;
   }
-  EDX->setPlaceholderText(QStringLiteral("x"));
-  EDY->setPlaceholderText(QStringLiteral("y"));
-  EDZ->setPlaceholderText(QStringLiteral("z"));
   EDAddButton = MakeSpeedButton(ExtraDataPanel, "add", "Add Point");
-  EDAddButton->setGeometry(160, 4, 26, 26);
+  EDAddButton->setGeometry(4, 92, 26, 26);
   EDEditButton = MakeSpeedButton(ExtraDataPanel, "edit", "Change Point");
-  EDEditButton->setGeometry(160, 32, 26, 26);
+  EDEditButton->setGeometry(32, 92, 26, 26);
   EDEditButton->setEnabled(false);
   EDDeleteButton = MakeSpeedButton(ExtraDataPanel, "remove", "Delete Point");
-  EDDeleteButton->setGeometry(160, 60, 26, 26);
+  EDDeleteButton->setGeometry(60, 92, 26, 26);
   EDDeleteButton->setEnabled(false);
   ExtraDataPanel->hide();
   for (QLineEdit *edit : {EDX, EDY, EDZ})
@@ -478,9 +481,8 @@ void TFrmMain::BuildColorPanels(QWidget *parent) {
     bar->setRange(0, 255);
     bar->setTickPosition(QSlider::NoTicks);
     bar->setFocusPolicy(Qt::NoFocus);
-    // Position 0 at the top: the top end stands for depth 255.
-    bar->setInvertedAppearance(true);
-    bar->setInvertedControls(true);
+    // The position is the depth: 255 at the top, and the filled part of the groove
+    // grows with the depth.
     bar->setGeometry(x, 26, 30, 104);
     return bar;
   };

@@ -1,9 +1,9 @@
 // Export of every frame as a numbered series of PNG images (colour, side-colour mask
 // and depth per frame) and import of a new sprite from such a series.
 #include "base/Error.h"
-#include "base/FileIO.h"
 #include "document/KQF.h"
 #include "document/PngSeries.h"
+#include "document/PngSeriesNames.h"
 #include "mainwindow/FormMain.h"
 #include "widgets/PathText.h"
 #include "widgets/UserPrompts.h"
@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 // Both choosers offer only the first file of a series.
 constexpr const char *kSeriesFilter = "Portable Network Graphics (*0000.png)";
-constexpr const char *kFirstOfSeries = "0000.png";
 
 } // namespace
 
@@ -26,20 +25,27 @@ void TFrmMain::AsPNG1Click() {
   if (!Ed.Document)
     return;
   // tank.kqf offers tank0000.png beside it.
-  fs::path offered = ChangeExtension(ToPath(QString::fromStdString(Ed.FileName())), kFirstOfSeries);
+  fs::path offered = OfferedSeriesName(ToPath(QString::fromStdString(Ed.FileName())));
   if (Ed.FileName() == UntitledName && !PngDialogDir.isEmpty())
     offered = ToPath(PngDialogDir) / offered.filename();
-  QString chosen = Prompts().ChooseSavePicture(this, QStringLiteral("Export As PNGs"), FromPath(offered),
-                                               QString::fromLatin1(kSeriesFilter));
-  if (chosen.isEmpty())
+  const QString typed = Prompts().ChooseSavePicture(this, QStringLiteral("Export As PNGs"), FromPath(offered),
+                                                    QString::fromLatin1(kSeriesFilter));
+  if (typed.isEmpty())
     return;
-  // A name typed without ".png" is a base: "tank" writes tank0000.png and onwards.
-  if (!chosen.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-    chosen += QString::fromLatin1(kFirstOfSeries);
-  PngDialogDir = FromPath(ToPath(chosen).parent_path());
-  // A stop writes nothing: the images replace files only once all are made.
+  // Whatever was typed names the first file: "tank" and "tank.png" write tank0000.png on.
+  const fs::path first = FirstFileOfSeries(ToPath(typed));
+  PngDialogDir = FromPath(first.parent_path());
   TKQF &doc = *Ed.Document;
-  const fs::path first = ToPath(chosen);
+  const int existing = ExistingSeriesFiles(first, doc.FrameCount());
+  if (existing > 0) {
+    const QString question =
+        existing == 1 ? QStringLiteral("1 file of this series exists. Replace it?")
+                      : QStringLiteral("%1 files of this series exist. Replace them?").arg(existing);
+    if (Prompts().Ask(this, QStringLiteral("Export As PNGs"), question, TUserPrompts::TIcon::Question,
+                      {TUserPrompts::TButton::Yes, TUserPrompts::TButton::No}) != TUserPrompts::TButton::Yes)
+      return;
+  }
+  // A stop writes nothing: the images replace files only once all are made.
   RunDocumentWork(QStringLiteral("Exporting the frames as PNG images"), doc.FrameCount(),
                   [&doc, &first](const TFrameProgress &progress) { ExportPngSeries(doc, first, progress); });
 }

@@ -183,7 +183,8 @@ void TFrmMain::ShowRecoveryProblem(const QString &text, const QString &note) {
   if (recoveryProblemShown_)
     return;
   recoveryProblemShown_ = true;
-  Prompts().ShowError(this, ApplicationTitle, note.isEmpty() ? text : text + QStringLiteral("\n\n") + note);
+  Prompts().ShowError(this, QString::fromLatin1(ProgramName),
+                      note.isEmpty() ? text : text + QStringLiteral("\n\n") + note);
 }
 
 void TFrmMain::DiscardRecoveryCopy() {
@@ -242,7 +243,7 @@ void TFrmMain::OfferRecoveryCopies() {
   }
   copies.clear();
   if (!problems.isEmpty())
-    Prompts().ShowError(this, ApplicationTitle, problems.join(QStringLiteral("\n\n")));
+    Prompts().ShowError(this, QString::fromLatin1(ProgramName), problems.join(QStringLiteral("\n\n")));
   if (readable.empty())
     return;
 
@@ -260,7 +261,7 @@ void TFrmMain::OfferRecoveryCopies() {
       TRecoveryStore::Discard(copy);
       return true;
     } catch (const std::exception &e) {
-      Prompts().ShowError(this, ApplicationTitle, QString::fromStdString(e.what()));
+      Prompts().ShowError(this, QString::fromLatin1(ProgramName), QString::fromStdString(e.what()));
       return false;
     }
   };
@@ -282,7 +283,7 @@ void TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
     copy.NoteReadFailure(e);
     // Only a copy whose bytes are wrong is moved aside; one that could not be read now
     // (memory, permissions) stays where it is.
-    Prompts().ShowError(this, ApplicationTitle,
+    Prompts().ShowError(this, QString::fromLatin1(ProgramName),
                         copy.Damaged() ? SetAsideDamagedCopy(copy) : UnavailableCopyText(copy));
     return;
   }

@@ -4,6 +4,7 @@
 // read only that (a DIB on Windows).
 #include "base/Error.h"
 #include "document/PngIO.h"
+#include "editor/core/PastePicture.h"
 #include "editor/core/Selection.h"
 #include "mainwindow/FormMain.h"
 #include "widgets/ImageView.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <span>
@@ -22,9 +24,16 @@ namespace kq {
 namespace {
 
 constexpr const char *kPngMime = "image/png";
+// How long a note about a paste stays in the status bar.
+constexpr int kStatusMessageMs = 8000;
 
 bool HoldsPicture(const QMimeData *data) {
   return data != nullptr && (data->hasFormat(QLatin1String(kPngMime)) || data->hasImage());
+}
+
+void RequirePastableSize(TPictureSize size) {
+  if (const std::string problem = PastePictureSizeProblem(size); !problem.empty())
+    throw Error(problem);
 }
 
 // The clipboard's picture as straight-alpha pixels. PNG data is read by the core's own
@@ -35,15 +44,20 @@ Image ClipboardPicture() {
     throw Error("The clipboard holds no picture.");
   if (data->hasFormat(QLatin1String(kPngMime))) {
     const QByteArray png = data->data(QLatin1String(kPngMime));
-    return LoadPngFromMemory(
-        std::span(reinterpret_cast<const uint8_t *>(png.constData()), static_cast<size_t>(png.size())),
-        "the clipboard picture");
+    const std::span bytes(reinterpret_cast<const uint8_t *>(png.constData()),
+                          static_cast<size_t>(png.size()));
+    if (const std::optional<TPictureSize> size = PngHeaderSize(bytes))
+      RequirePastableSize(*size);
+    try {
+      return LoadPngFromMemory(bytes, "the clipboard picture");
+    } catch (const Error &) {
+      throw Error(UnreadableClipboardPng);
+    }
   }
   const QImage image = qvariant_cast<QImage>(data->imageData());
   if (image.isNull())
-    throw Error("The picture on the clipboard cannot be read.");
-  if (image.width() > static_cast<int>(MaxPngSide) || image.height() > static_cast<int>(MaxPngSide))
-    throw Error("The picture on the clipboard is larger than 65535 pixels on a side.");
+    throw Error("The clipboard picture cannot be read: no program offers it in a form this editor reads.");
+  RequirePastableSize({static_cast<uint64_t>(image.width()), static_cast<uint64_t>(image.height())});
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
   Image picture(argb.width(), argb.height());
   for (int y = 0; y < argb.height(); ++y) {
@@ -126,6 +140,14 @@ void TFrmMain::Paste1Click() {
   CommitUndo();
   MarkModified();
   SetSelection(area.Left(), area.Top(), area.Right(), area.Bottom());
+  if (area.W < picture.width() || area.H < picture.height())
+    statusBar()->showMessage(
+        QStringLiteral("Pasted %1 x %2 of the %3 x %4 picture: the rest lies outside the frame.")
+            .arg(area.W)
+            .arg(area.H)
+            .arg(picture.width())
+            .arg(picture.height()),
+        kStatusMessageMs);
 }
 
 void TFrmMain::UpdatePasteEnabled() {

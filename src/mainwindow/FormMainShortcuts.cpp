@@ -59,6 +59,12 @@ void TFrmMain::BuildShortcuts() {
       {Undo1, KeysFor(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo)},
       {Redo1, KeysFor(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), QKeySequence::Redo)},
       {Paste1, KeysFor(QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence::Paste)},
+      // The keys every editor deletes and drops a selection with; in a text field they
+      // edit the text.
+      {Delete1,
+       {QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::Key_Delete),
+        QKeySequence(Qt::Key_Backspace)}},
+      {SelectNone1, {QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::Key_Escape)}},
   };
   for (const auto &[action, keys] : items)
     action->setShortcuts(keys);

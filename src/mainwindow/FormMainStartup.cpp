@@ -43,7 +43,7 @@ void TFrmMain::RunCommand(const std::function<void()> &command) {
   try {
     command();
   } catch (const std::exception &e) {
-    Prompts().ShowError(this, ApplicationTitle, QString::fromStdString(e.what()));
+    Prompts().ShowError(this, QString::fromLatin1(ProgramName), QString::fromStdString(e.what()));
   }
 }
 
@@ -80,11 +80,11 @@ void TFrmMain::FormCreate() {
   Ed.EditColours[1] = {0x008000, 0x008000};
   Ed.EditColours[2] = {0x000000, 0xFFFFFF};
 
-  // 10. Z-buffer bars: each label shows 255 minus its bar's position.
-  ZBuffCol1->setValue(0);
-  ZBuffCol2->setValue(255);
-  ZBuffCol1Label->setText(QString::number(255 - ZBuffCol1->value()));
-  ZBuffCol2Label->setText(QString::number(255 - ZBuffCol2->value()));
+  // 10. Z-buffer bars: each label shows its bar's depth, 255 at the top.
+  ZBuffCol1->setValue(255);
+  ZBuffCol2->setValue(0);
+  ZBuffCol1Label->setText(QString::number(ZBuffCol1->value()));
+  ZBuffCol2Label->setText(QString::number(ZBuffCol2->value()));
   connect(ZBuffCol1, &QSlider::valueChanged, this, [this] { RunCommand([this] { ZBuffCol1Change(); }); });
   connect(ZBuffCol2, &QSlider::valueChanged, this, [this] { RunCommand([this] { ZBuffCol2Change(); }); });
 

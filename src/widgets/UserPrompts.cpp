@@ -7,12 +7,15 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kq {
@@ -49,9 +52,26 @@ QMessageBox::Icon ToIcon(TUserPrompts::TIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// Qt's file list starts with fixed column widths that cut sizes and dates short
+// ("23....KiB"); every folder listed sets them to their text instead.
+void FitColumnsToText(QFileDialog &dialog) {
+  auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+  auto *model = dialog.findChild<QFileSystemModel *>();
+  if (view == nullptr || model == nullptr)
+    return;
+  QObject::connect(
+      model, &QFileSystemModel::directoryLoaded, view,
+      [view] {
+        for (int column = 0; column < view->header()->count(); ++column)
+          view->resizeColumnToContents(column);
+      },
+      Qt::QueuedConnection);
+}
+
 // Runs a configured file dialog; the chosen file or an empty string.
 QString RunFileDialog(QFileDialog &dialog, const QString &filter, int *filterIndex) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  FitColumnsToText(dialog);
   const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
   dialog.setNameFilters(filters);
   if (filterIndex != nullptr && *filterIndex >= 0 && *filterIndex < filters.size())

@@ -782,7 +782,7 @@ std::vector<Case> Cases() {
                {"shp-import", "{d}/broken.shp", "{d}/hero.kqz", "--palette-dir", "{d}/pal"},
                1,
                "",
-               "{d}/broken.import: mapping 0,1,5,1: destination frames 5 to 5 lie outside",
+               "{d}/broken.import: line 1 (0,1,5,1): destination frames 5 to 5 lie outside",
                nullptr});
   c.push_back({"shp-import into a .kqs",
                {"shp-import", "{d}/unit.shp", "{d}/hero.kqs"},

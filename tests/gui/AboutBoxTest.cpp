@@ -13,7 +13,12 @@ using namespace kq;
 TEST(AboutBox, ShowsNameVersionAndTheLibrariesWithTheirHomePages) {
   TFrmAbout about;
   std::vector<QUrl> opened;
-  about.OpenUrl = [&](const QUrl &url) { opened.push_back(url); };
+  about.OpenUrl = [&](const QUrl &url) {
+    opened.push_back(url);
+    return true;
+  };
+  QStringList shown;
+  about.ShowAddress = [&](const QString &address) { shown << address; };
   about.open();
   EXPECT_EQ(about.windowTitle(), QStringLiteral(" About"));
   EXPECT_EQ(about.size(), QSize(447, 216));
@@ -37,6 +42,11 @@ TEST(AboutBox, ShowsNameVersionAndTheLibrariesWithTheirHomePages) {
   EXPECT_EQ(opened[1], QUrl(QStringLiteral("http://www.libpng.org/pub/png/libpng.html")));
   EXPECT_EQ(opened[4], QUrl(QStringLiteral("https://github.com/nlohmann/json")));
   EXPECT_EQ(about.LinkLabels[2]->toolTip(), QStringLiteral("https://zlib.net/"));
+  EXPECT_TRUE(shown.isEmpty());
+  // Without a browser the address is shown, to be copied.
+  about.OpenUrl = [](const QUrl &) { return false; };
+  QTest::mouseClick(about.LinkLabels[2], Qt::LeftButton);
+  EXPECT_EQ(shown, QStringList{"https://zlib.net/"});
 
   // Ok, centred at the bottom, closes the box.
   EXPECT_EQ(about.OkButton->text(), QStringLiteral("Ok"));

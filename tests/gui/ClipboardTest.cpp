@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -221,5 +222,62 @@ TEST(Clipboard, APictureThatCannotBePastedIsRefusedWithAMessage) {
     EXPECT_EQ(w->Ed.Frame->Layers[1].Alpha, before.Alpha);
     EXPECT_FALSE(w->Ed.Modified);
   }
-  EXPECT_TRUE(w.prompts->texts.back().contains(QStringLiteral("65535")));
+  EXPECT_EQ(w.prompts->texts[0],
+            QStringLiteral("The clipboard picture cannot be read: it is not a complete PNG image."));
+  EXPECT_EQ(w.prompts->texts[1], QStringLiteral("The clipboard picture of 70000 x 1 pixels is too large to "
+                                                "paste: a picture may be at most 65535 pixels wide."));
+  // A PNG header announcing 20000 x 20000: refused for its pixel count before decoding.
+  QByteArray huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 29);
+  auto announced = std::make_unique<QMimeData>();
+  announced->setData(QStringLiteral("image/png"), huge);
+  QApplication::clipboard()->setMimeData(announced.release());
+  w->Paste1->trigger();
+  EXPECT_EQ(w.prompts->texts.back(),
+            QStringLiteral("The clipboard picture of 20000 x 20000 pixels is too large to paste: it has "
+                           "400000000 pixels, and a picture may have at most 268435456."));
+}
+
+TEST(Clipboard, AClickSetsWherePasteGoesAndTheUsualKeysDeleteOrDropTheSelection) {
+  Window w;
+  Present(*w, PatternSprite(30, 20, 1));
+  w->DrawLockTimerTimer();
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+  const TKQFLayer &layer = w->Ed.Frame->Layers[1];
+  const TKQFLayer source = layer;
+  const auto at = [](int x, int y) { return static_cast<size_t>(y) * 30 + static_cast<size_t>(x); };
+  SelectWithTool(*w, 3, 3, 5, 4);
+  w->Copy1->trigger();
+
+  // A single click selects nothing to copy, but Paste goes to that pixel.
+  SelectWithTool(*w, 20, 10, 20, 10);
+  EXPECT_FALSE(w->Copy1->isEnabled());
+  w->Paste1->trigger();
+  EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(20, 10, 22, 11));
+  for (int dy = 0; dy < 2; ++dy)
+    for (int dx = 0; dx < 3; ++dx)
+      EXPECT_EQ(layer.Pixels[at(20 + dx, 10 + dy)], source.Pixels[at(3 + dx, 3 + dy)]) << dx << "," << dy;
+  EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
+  // Near the edge: what was cut off is said.
+  SelectWithTool(*w, 28, 19, 28, 19);
+  w->Paste1->trigger();
+  EXPECT_EQ(w->statusBar()->currentMessage(),
+            QStringLiteral("Pasted 2 x 1 of the 3 x 2 picture: the rest lies outside the frame."));
+
+  // Delete and Backspace delete the selection (Ctrl+Del still does); Escape drops it.
+  const std::pair<QKeySequence, int> keys[] = {{QKeySequence(Qt::Key_Delete), 5},
+                                               {QKeySequence(Qt::Key_Backspace), 10},
+                                               {QKeySequence(Qt::CTRL | Qt::Key_Delete), 15}};
+  for (const auto &[key, x] : keys) {
+    SelectWithTool(*w, x, 5, x + 2, 8);
+    ASSERT_EQ(layer.Alpha[at(x + 1, 6)], 255);
+    QTest::keySequence(w.form.get(), key);
+    EXPECT_EQ(layer.Alpha[at(x + 1, 6)], 0) << key.toString().toStdString();
+    EXPECT_EQ(layer.Alpha[at(x + 3, 6)], 255) << key.toString().toStdString();
+  }
+  EXPECT_TRUE(w->Ed.HasSelection());
+  QTest::keyClick(w.form.get(), Qt::Key_Escape);
+  EXPECT_TRUE(w->Ed.SelectionRect.Empty());
+  EXPECT_FALSE(w->Copy1->isEnabled());
 }

@@ -1,11 +1,13 @@
 // Change Offset and Mass ZBuffer Change on the real forms: the file chooser of the
 // Tools menu, the number boxes, the two animated pictures, Ok, Cancel and the close
 // box, with the questions answered by the test.
+#include "base/Error.h"
 #include "base/FileIO.h"
 #include "colour/Palette16.h"
 #include "gui/DocumentTestSupport.h"
 #include "support/CompanionFixtures.h"
 #include "tools/core/ToolPreview.h"
+#include "tools/core/ZBufferTool.h"
 #include "tools/gui/FormChangeOffset.h"
 #include "tools/gui/FormZBufferChange.h"
 #include "widgets/ImageView.h"
@@ -93,7 +95,7 @@ TEST(ChangeOffsetDialog, TypedAmountsMoveTheChangedCopyAndOkWritesIt) {
   app.prompts->onDialog = [&](QDialog &d) {
     auto &form = dynamic_cast<TFrmChangeOffset &>(d);
     ASSERT_NE(form.Source(), nullptr);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral(" "));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Change Offset"));
     EXPECT_EQ(form.Label1->text(), QStringLiteral("+- X Offset"));
     EXPECT_EQ(form.Label2->text(), QStringLiteral("+- Y Offset"));
 
@@ -156,26 +158,38 @@ TEST(ChangeOffsetDialog, CancelAndTheCloseBoxWriteNothingAndOkWithoutAmountsRewr
     app.prompts->onDialog = [&](QDialog &d) {
       auto &form = dynamic_cast<TFrmChangeOffset &>(d);
       Type(form.XOff, "7");
-      if (way == 0)
+      if (way == 0) {
+        // Cancel with the keyboard focus: Qt makes it the default button meanwhile.
+        QApplication::setActiveWindow(&form);
+        form.Button2->setFocus();
+        EXPECT_TRUE(form.Button2->isDefault());
         form.Button2->click();
-      else
+      } else {
         form.close();
+      }
     };
     app->ChangeOffset1->trigger();
     EXPECT_EQ(ReadAll(path), bytes) << way;
     EXPECT_FALSE(app->Forms->ChangeOffset->Accepted);
   }
-  // The boxes keep their texts for the next file, and what they show is what is applied.
-  app.prompts->openNames = {QPath(path)};
+  // The amounts of a cancelled use are not applied to the next file: its boxes start
+  // empty, and Enter (Ok) writes it as it was.
+  const fs::path other = app.dir / "other.kqx";
+  fs::copy_file(path, other);
+  app.prompts->openNames = {QPath(other)};
   app.prompts->onDialog = [&](QDialog &d) {
     auto &form = dynamic_cast<TFrmChangeOffset &>(d);
-    EXPECT_EQ(form.XOff->text(), QStringLiteral("7"));
-    EXPECT_EQ(Xs(*form.Modified()), Moved(Xs(*form.Source()), 7));
-    form.XOff->clear();
-    form.Button1->click();
+    EXPECT_EQ(form.XOff->text(), QString());
+    EXPECT_EQ(form.YOff->text(), QString());
+    EXPECT_EQ(Xs(*form.Modified()), Xs(*form.Source()));
+    // Ok is the default again, not the Cancel that had the focus last time.
+    EXPECT_TRUE(form.Button1->isDefault());
+    EXPECT_FALSE(form.Button2->isDefault());
+    QTest::keyClick(form.XOff, Qt::Key_Return);
   };
   app->ChangeOffset1->trigger();
-  EXPECT_EQ(ReadAll(path), bytes);
+  EXPECT_TRUE(app->Forms->ChangeOffset->Accepted);
+  EXPECT_EQ(ReadAll(other), bytes);
 }
 
 TEST(ChangeOffsetDialog, AFileWithoutFramesShowsNothingAndSavesUnchanged) {
@@ -234,7 +248,7 @@ TEST(ZBufferChangeDialog, ShowsTheFilesRangeAndOkSavesWhatThePreviewShows) {
   std::vector<std::pair<int, Image>> shown; // frame, picture
   app.prompts->onDialog = [&](QDialog &d) {
     auto &form = dynamic_cast<TFrmZBufferChange &>(d);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral(" Change ZBuffer Min/Max"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Mass ZBuffer Change"));
     EXPECT_EQ(form.size(), QSize(522, 253));
     EXPECT_EQ(form.MinZ->text(), QStringLiteral("0"));
     EXPECT_EQ(form.MaxZ->text(), QStringLiteral("40"));
@@ -254,8 +268,14 @@ TEST(ZBufferChangeDialog, ShowsTheFilesRangeAndOkSavesWhatThePreviewShows) {
     EXPECT_EQ(form.MinZ->text(), QStringLiteral("50"));
     EXPECT_EQ(form.Modified()->GetFrame(0).ZValues[1], 49);
     EXPECT_EQ(form.Modified()->GetFrame(1).ZValues[0], 50);
+    // What is applied in place of the typed values is shown beside them.
+    EXPECT_EQ(form.AppliedLabel->text(), QStringLiteral("Applied as 49 to 50"));
+    Type(form.MaxZ, "300");
+    EXPECT_EQ(form.AppliedLabel->text(), QStringLiteral("Applied as 50 to 255"));
+    EXPECT_EQ(form.Modified()->GetFrame(1).ZValues[0], 255);
     Type(form.MinZ, "5");
     Type(form.MaxZ, "205");
+    EXPECT_EQ(form.AppliedLabel->text(), QString());
     for (int i = 0; i < 2; ++i) {
       const int frame = form.PreviewFrame();
       form.TimerTimer();
@@ -293,4 +313,25 @@ TEST(ZBufferChangeDialog, CancelWritesNothing) {
   app->MassZBufferChange1->trigger();
   EXPECT_EQ(ReadAll(path), bytes);
   EXPECT_FALSE(app->Forms->ZBufferChange->Accepted);
+}
+
+TEST(ZBufferChangeDialog, AFileWithoutDepthsIsRefusedAsKqtoolRefusesIt) {
+  App app;
+  // A plain (X) file that carries the z-buffer extension.
+  const fs::path path = app.dir / "plain.kqz";
+  CompanionFile('X', {ChannelFrame(-2, -2, 4, 4, {3})}).SaveToFile(path);
+  const auto bytes = ReadAll(path);
+  std::string refusal;
+  try {
+    ChangeZRangeFile(path, 0, 255);
+  } catch (const Error &e) {
+    refusal = e.what();
+  }
+  ASSERT_FALSE(refusal.empty());
+  app.prompts->openNames = {QPath(path)};
+  app->MassZBufferChange1->trigger();
+  EXPECT_TRUE(app.prompts->dialogs.empty());
+  ASSERT_EQ(app.prompts->texts.size(), 1u);
+  EXPECT_EQ(app.prompts->texts[0].toStdString(), refusal);
+  EXPECT_EQ(ReadAll(path), bytes);
 }

@@ -1,12 +1,15 @@
 // New, Open, Reopen, Save, Save As, the save question and the recent-files list, on
 // the real main window with its dialogs; every question is answered by the test.
+#include "base/Error.h"
 #include "base/FileIO.h"
 #include "dialogs/FormNew.h"
+#include "dialogs/FormOpen.h"
 #include "dialogs/FormSaveOptions.h"
 #include "document/CompanionSave.h"
 #include "document/KQLoader.h"
 #include "gui/DocumentTestSupport.h"
 #include "mainwindow/CanvasWidget.h"
+#include "support/CompanionFixtures.h"
 #include "support/FileFaults.h"
 
 #include <QAction>
@@ -341,7 +344,8 @@ TEST(DocumentCommands, FailedLoadLeavesNoDocumentAndCommandsDoNothing) {
   app->RunCommand([&] { app->OpenFile(bad); });
   EXPECT_FALSE(app->Ed.Document);
   ASSERT_FALSE(app.prompts->texts.empty());
-  EXPECT_EQ(app.prompts->texts.back(), QStringLiteral("The file is not a KQ sprite file."));
+  EXPECT_TRUE(app.prompts->texts.back().contains(QStringLiteral("bad.kqf: not a KQ sprite file")))
+      << app.prompts->texts.back().toStdString();
   EXPECT_EQ(app->windowTitle(), QStringLiteral(" KQ Workshop v1.0.2.0"));
   // Save and Save As stay enabled from before, but act on nothing; so do the zoom
   // buttons and the Edit and Selection commands.
@@ -373,4 +377,23 @@ TEST(DocumentCommands, SaveAsOffersTheLastFilterAndTheDocumentsName) {
   app->SaveDialogFilterIndex = 2;
   app->SaveAsButtonClick();
   EXPECT_EQ(app.prompts->saveFilterIndex, 2);
+}
+
+TEST(DocumentCommands, AnEmptyCompanionFileSaysSoAndErrorBoxesNameTheProgram) {
+  App app;
+  WriteSprite(app.dir / "good.kqf");
+  kqtest::CompanionFile('X', {}).SaveToFile(app.dir / "empty.kqx");
+  app->OpenFile(app.dir / "good.kqf");
+  app->RunCommand([&] { app->OpenFile(app.dir / "empty.kqx"); });
+  EXPECT_FALSE(app->Ed.Document);
+  ASSERT_EQ(app.prompts->texts.size(), 1u);
+  EXPECT_TRUE(app.prompts->texts[0].contains(QStringLiteral("empty.kqx: the sprite has no frames")))
+      << app.prompts->texts[0].toStdString();
+  // Not the name of a document: the box belongs to the program, whatever is open.
+  app->OpenFile(app.dir / "good.kqf");
+  app->RunCommand([] { throw Error("a failure"); });
+  app->Forms->Open->ReportError(QStringLiteral("a read failure"));
+  ASSERT_EQ(app.prompts->titles.size(), 3u);
+  for (const QString &title : app.prompts->titles)
+    EXPECT_EQ(title, QStringLiteral("KQ Workshop"));
 }

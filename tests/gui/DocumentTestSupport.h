@@ -28,6 +28,7 @@ public:
   struct Shared {
     std::vector<QString> titles;
     std::vector<QString> texts;
+    std::vector<TIcon> icons;
     std::deque<TButton> answers;   // Cancel (or the only button) once they run out
     std::deque<QString> saveNames; // empty string = the user cancelled
     std::deque<QString> openNames; // the open choosers' answers, likewise
@@ -41,10 +42,11 @@ public:
   };
   explicit DocumentPrompts(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
 
-  TButton Ask(QWidget *, const QString &title, const QString &text, TIcon,
+  TButton Ask(QWidget *, const QString &title, const QString &text, TIcon icon,
               const std::vector<TButton> &buttons) override {
     s_->titles.push_back(title);
     s_->texts.push_back(text);
+    s_->icons.push_back(icon);
     if (s_->answers.empty())
       return buttons.size() == 1 ? buttons.front() : TButton::Cancel;
     const TButton b = s_->answers.front();

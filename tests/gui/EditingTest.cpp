@@ -206,14 +206,17 @@ TEST(Editing, EditTypesSwitchPanelsColoursAndTheShownView) {
   QTest::mouseClick(w->EditTypeZBuffer, Qt::LeftButton);
   EXPECT_FALSE(w->ColorPanelZBuff->isHidden());
   EXPECT_TRUE(w->DropperButton->isEnabled());
-  // The z-buffer bars: the top end is 255 (white), the bottom end 0 (black).
-  w->ZBuffCol2->setValue(0);
+  // The z-buffer bars: the position is the depth, the top end 255 (white), the bottom
+  // end 0 (black), so the filled part of the groove grows with the depth.
+  for (QSlider *bar : {w->ZBuffCol1, w->ZBuffCol2})
+    EXPECT_FALSE(bar->invertedAppearance());
+  w->ZBuffCol2->setValue(255);
   EXPECT_EQ(w->SwatchColour(0), 0xFFFFFFu);
   EXPECT_EQ(w->ZBuffCol2Label->text(), QStringLiteral("255"));
-  w->ZBuffCol1->setValue(255);
+  w->ZBuffCol1->setValue(0);
   EXPECT_EQ(w->SwatchColour(1), 0u);
   EXPECT_EQ(w->ZBuffCol1Label->text(), QStringLiteral("0"));
-  w->ZBuffCol1->setValue(55);
+  w->ZBuffCol1->setValue(200);
   EXPECT_EQ(w->ZBuffCol1Label->text(), QStringLiteral("200"));
   w->LayerMouseDown(Qt::LeftButton, Qt::LeftButton, 8, 8);
   EXPECT_EQ(w->Ed.Frame->ZBuffer[2 * 10 + 2], 200);
@@ -252,6 +255,14 @@ TEST(Editing, FieldAndLightnessBarPicks) {
   const int markerTop = w->ColLum1Over->y();
   QTest::mouseClick(w->ColLum1Over, Qt::LeftButton, {}, QPoint(12, 3));
   EXPECT_FLOAT_EQ(w->Ed.SlotLightness[1], BarLightness(markerTop + 3 - w->Col1Lum->y(), 128));
+  // A drag that runs past an end of the bar sets that end, not the last row it crossed.
+  for (const auto &[y, lightness] : {std::pair{-40, 1.0f}, std::pair{200, 0.0f}, std::pair{-1, 1.0f}}) {
+    w->Col1LumMouseMove(0, Qt::LeftButton, y);
+    EXPECT_FLOAT_EQ(w->Ed.SlotLightness[1], lightness) << y;
+  }
+  EXPECT_EQ(w->SwatchColour(1), QuantiseHSL(other.Hue, other.Saturation, 1.0f));
+  w->ColLum1OverMouseMove(0, Qt::LeftButton, 500);
+  EXPECT_FLOAT_EQ(w->Ed.SlotLightness[1], 0.0f);
   // The preview picks as the field at the same point.
   QTest::mouseClick(w->PreviewImage, Qt::RightButton, {}, QPoint(100, 5));
   EXPECT_EQ(w->SwatchColour(0), QuantiseHSL(other.Hue, other.Saturation, 0.0f));

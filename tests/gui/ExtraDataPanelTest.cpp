@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -112,11 +114,74 @@ TEST(ExtraDataPanel, OnlyDigitsCanBeTypedButPastedTextCounts) {
   app->EDX->setFocus();
   QTest::keySequence(app->EDX, QKeySequence::Paste);
   EXPECT_EQ(app->EDX->text(), QStringLiteral("-12"));
-  app->EDY->setText(QStringLiteral("x1")); // no number: 0
+  app->EDY->clear(); // empty: 0
   QTest::mouseClick(app->EDAddButton, Qt::LeftButton);
   EXPECT_EQ(app->Ed.Frame->ExtraPoint(0).X, -12 - 50);
   EXPECT_EQ(app->Ed.Frame->ExtraPoint(0).Y, -40);
   EXPECT_EQ(Lines(app.main()), QStringList{"-12, 0, 5"});
+}
+
+TEST(ExtraDataPanel, ValuesAPointCannotHoldAreRefusedNamingTheField) {
+  App app;
+  kqtest::Present(app.main(), kqtest::PlainSprite(100, 80, 1));
+  app->show();
+  QTest::mouseClick(app->EDPButton, Qt::LeftButton);
+  AddPoint(app.main(), "1", "2", "3");
+  const std::vector<uint8_t> stored = app->Ed.Frame->ExtraData;
+  struct Case {
+    const char *x, *y, *z;
+    const char *field;
+  };
+  // Pasted text: wrapping, overflowing, foreign characters, and an x whose distance
+  // from the centre (50) a point cannot store.
+  const Case cases[] = {{"70000", "0", "0", "x"}, {"0", "12345678901", "0", "y"}, {"0", "0", "-5abc1e3", "z"},
+                        {"0", "0", "32768", "z"}, {"-32768", "0", "0", "x"},      {"0", "-32768", "0", "y"}};
+  for (const Case &c : cases) {
+    for (QToolButton *button : {app->EDAddButton, app->EDEditButton}) {
+      ClickLine(app.main(), 0);
+      app->EDX->setText(QString::fromLatin1(c.x));
+      app->EDY->setText(QString::fromLatin1(c.y));
+      app->EDZ->setText(QString::fromLatin1(c.z));
+      const size_t asked = app.prompts->texts.size();
+      QTest::mouseClick(button, Qt::LeftButton);
+      ASSERT_EQ(app.prompts->texts.size(), asked + 1) << c.x << " " << c.y << " " << c.z;
+      const QString text = app.prompts->texts.back();
+      EXPECT_TRUE(text.startsWith(QStringLiteral("The %1 value").arg(QLatin1String(c.field))))
+          << text.toStdString();
+      EXPECT_EQ(app->Ed.Frame->ExtraData, stored) << text.toStdString();
+      EXPECT_EQ(Lines(app.main()), QStringList{"1, 2, 3"});
+    }
+  }
+  // The ends of the range are taken.
+  app->EDX->setText(QStringLiteral("32767"));
+  app->EDY->setText(QStringLiteral("-32728"));
+  app->EDZ->setText(QStringLiteral("-32768"));
+  QTest::mouseClick(app->EDAddButton, Qt::LeftButton);
+  EXPECT_EQ(Lines(app.main()), (QStringList{"1, 2, 3", "32767, -32728, -32768"}));
+  EXPECT_EQ(app->Ed.Frame->ExtraPoint(1).X, 32767 - 50);
+  EXPECT_EQ(app->Ed.Frame->ExtraPoint(1).Y, -32768);
+}
+
+TEST(ExtraDataPanel, TheWidestLineFitsAndTheFieldsKeepTheirLabels) {
+  App app;
+  kqtest::Present(app.main(), kqtest::PlainSprite(2, 2, 1));
+  app->show();
+  QTest::mouseClick(app->EDPButton, Qt::LeftButton);
+  // The widest line a point can give.
+  app->ExtraDataList->addItem(QStringLiteral("-32768, -32768, -32768"));
+  QApplication::processEvents();
+  EXPECT_FALSE(app->ExtraDataList->horizontalScrollBar()->isVisible());
+  for (QLineEdit *edit : {app->EDX, app->EDY, app->EDZ}) {
+    edit->setText(QStringLiteral("-32768"));
+    const QLabel *label = nullptr;
+    for (const QLabel *l : app->ExtraDataPanel->findChildren<QLabel *>())
+      if (l->buddy() == edit)
+        label = l;
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_FALSE(label->geometry().intersects(edit->geometry()));
+    EXPECT_TRUE(app->ExtraDataPanel->rect().contains(edit->geometry()));
+  }
 }
 
 TEST(ExtraDataPanel, ClickEditAndDeleteWithTheSelectionThatFollows) {
@@ -175,7 +240,9 @@ TEST(CopyExtraData, CopiesAfterTheQuestionAndKeepsTheTargetsOffsets) {
   app->CopyExtraData1->trigger();
   ASSERT_EQ(app.prompts->texts.size(), 1u);
   EXPECT_EQ(app.prompts->texts[0], QStringLiteral("Copy Extra Data From from.kqz to to.kqx ?"));
-  EXPECT_EQ(app.prompts->titles[0], QStringLiteral("Error"));
+  // A question, not an error.
+  EXPECT_EQ(app.prompts->titles[0], QStringLiteral("Copy Extra Data"));
+  EXPECT_EQ(app.prompts->icons[0], TUserPrompts::TIcon::Question);
   EXPECT_EQ(app.prompts->openFilters,
             (std::vector<QString>(2, QStringLiteral("All Files (*.kqz *.kqx *.kqs)"))));
   EXPECT_EQ(ReadAll(to), before);

@@ -128,9 +128,10 @@ TEST(MainWindow, ProgramCreatesTheOtherFormsWithTheirCaptions) {
   EXPECT_EQ(forms.New->windowTitle(), QStringLiteral(" New"));
   EXPECT_EQ(forms.SaveOptions->windowTitle(), QStringLiteral(" Save Options"));
   EXPECT_EQ(forms.About->windowTitle(), QStringLiteral(" About"));
-  EXPECT_EQ(forms.ChangeOffset->windowTitle(), QStringLiteral(" "));
-  EXPECT_EQ(forms.ZBufferChange->windowTitle(), QStringLiteral(" Change ZBuffer Min/Max"));
-  EXPECT_EQ(forms.SHPImport->windowTitle(), QStringLiteral(" "));
+  // The tools' windows name the tool, so the task bar can tell them apart.
+  EXPECT_EQ(forms.ChangeOffset->windowTitle(), QStringLiteral("Change Offset"));
+  EXPECT_EQ(forms.ZBufferChange->windowTitle(), QStringLiteral("Mass ZBuffer Change"));
+  EXPECT_EQ(forms.SHPImport->windowTitle(), QStringLiteral("SHP Import"));
 }
 
 TEST(MainWindow, OneFrameSpriteLeavesTheFrameButtonsOff) {

@@ -3,6 +3,7 @@
 #include "dialogs/FormOpen.h"
 #include "document/KQF.h"
 #include "gui/GuiTestSupport.h"
+#include "support/CompanionFixtures.h"
 #include "support/TestSupport.h"
 #include "widgets/ImageView.h"
 
@@ -185,5 +186,28 @@ TEST(OpenDialog, AFolderOf500SpritesReadsOnlyTheShownThumbnails) {
   EXPECT_LT(d.ThumbnailReads(), 100);
   std::printf("500-file folder: %d thumbnails read, first paint after %lld ms\n", d.ThumbnailReads(),
               static_cast<long long>(ms));
+  d.reject();
+}
+
+TEST(OpenDialog, AValidFileWithoutFramesIsCalledEmptyNotForeign) {
+  Folder f;
+  kqtest::CompanionFile('Z', {}).SaveToFile(f.root / "empty.kqz");
+  kq::TKQF(16, 16).SaveToFile(f.root / "empty.kqf");
+  kqtest::WriteAll(f.root / "foreign.kqf", std::vector<uint8_t>(64, 'x'));
+  TFrmOpen d(nullptr, f.ini);
+  QStringList errors;
+  d.ReportError = [&](const QString &text) { errors << text; };
+  d.open();
+  const std::pair<const char *, const char *> cases[] = {{"empty.kqz", "has no frames"},
+                                                         {"empty.kqf", "has no frames"},
+                                                         {"foreign.kqf", "not a KQ sprite file"}};
+  for (const auto &[name, says] : cases) {
+    errors.clear();
+    Select(d, QString::fromLatin1(name));
+    ASSERT_EQ(errors.size(), 1) << name;
+    EXPECT_TRUE(errors[0].contains(QString::fromLatin1(name))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QString::fromLatin1(says))) << errors[0].toStdString();
+    EXPECT_TRUE(d.ChosenFile.isEmpty()) << name;
+  }
   d.reject();
 }

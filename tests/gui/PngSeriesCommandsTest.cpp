@@ -80,6 +80,42 @@ TEST(PngSeriesCommands, ExportWritesNineFilesForThreeFramesAndLeavesTheSpriteAlo
   EXPECT_EQ(Files(folder), before);
 }
 
+TEST(PngSeriesCommands, ExportNamesTheSeriesAsTypedAndAsksBeforeReplacingIt) {
+  App app;
+  const fs::path folder = app.dir / "work";
+  OpenTank(app, folder);
+
+  // hero.png is the base "hero", not a name whose last 8 characters are cut off.
+  app.prompts->saveNames = {QPath(folder / "hero.png")};
+  app->AsPNG1->trigger();
+  EXPECT_TRUE(fs::exists(folder / "hero0000.png"));
+  EXPECT_TRUE(fs::exists(folder / "hero0002z.png"));
+  EXPECT_FALSE(fs::exists(folder / "0000.png"));
+  EXPECT_TRUE(app.prompts->texts.empty()) << "nothing was there to replace";
+
+  // Writing the same series again asks once; No leaves the files as they were.
+  const auto written = kqtest::ReadAll(folder / "hero0001.png");
+  kqtest::WriteAll(folder / "hero0001.png", {1, 2, 3});
+  app.prompts->saveNames = {QPath(folder / "hero0000.png")};
+  app.prompts->answers = {B::No};
+  app->AsPNG1->trigger();
+  ASSERT_EQ(app.prompts->texts.size(), 1u);
+  EXPECT_EQ(app.prompts->texts[0], QStringLiteral("9 files of this series exist. Replace them?"));
+  EXPECT_EQ(app.prompts->icons[0], TUserPrompts::TIcon::Question);
+  EXPECT_EQ(kqtest::ReadAll(folder / "hero0001.png"), (std::vector<uint8_t>{1, 2, 3}));
+  app.prompts->saveNames = {QPath(folder / "hero0000.png")};
+  app.prompts->answers = {B::Yes};
+  app->AsPNG1->trigger();
+  EXPECT_EQ(kqtest::ReadAll(folder / "hero0001.png"), written);
+
+  // A document whose name ends in a digit is offered a name that keeps it apart.
+  auto doc = kqtest::PlainSprite(4, 4, 1);
+  doc->SaveToFile(folder / "s1.kqf");
+  app->OpenFile(folder / "s1.kqf");
+  app->AsPNG1->trigger();
+  EXPECT_EQ(app.prompts->saveStarts.back(), QPath(folder / "s1_0000.png"));
+}
+
 TEST(PngSeriesCommands, ImportMakesAnUntitledModifiedSpriteOfTheSeries) {
   App app;
   const fs::path folder = app.dir / "work";

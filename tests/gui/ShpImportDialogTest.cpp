@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -96,14 +97,17 @@ struct Dialog {
   ImportPrompts seam{prompts, opens};
   TFrmSHPImport form;
 
-  Dialog(const fs::path &shp, const fs::path &target, const fs::path &palette) {
+  Dialog(const fs::path &shp, const fs::path &target, const fs::path &palette, int maxZoom = 1) {
     form.SetPrompts(&seam);
     form.Import.PaletteFolder = palette;
+    // The strips at their own size unless a test asks for larger frames.
+    form.MaxStripZoom = maxZoom;
     form.PrepareImport(shp, target);
     form.show();
     Settle();
   }
-  explicit Dialog(const ImportFiles &files) : Dialog(files.shp(), files.target(), files.palette()) {}
+  explicit Dialog(const ImportFiles &files, int maxZoom = 1)
+      : Dialog(files.shp(), files.target(), files.palette(), maxZoom) {}
   ~Dialog() { form.hide(); }
 
   QStringList Labels() const {
@@ -137,6 +141,11 @@ QImage Whole(TFrameStrip *strip) {
   return strip->Render(strip->rect());
 }
 
+// The strip without its number band, whose picked frames show the mapping being edited.
+QImage Pictures(TFrameStrip *strip) {
+  return strip->Render(QRect(0, 0, strip->width(), strip->StripHeight() - TFrameStrip::NumberBand));
+}
+
 QImage Cell(TFrameStrip *strip, int frame) {
   return strip->Render(QRect(frame * strip->CellWidth(), 0, strip->CellWidth(), strip->StripHeight()));
 }
@@ -154,7 +163,7 @@ std::map<std::string, kqtest::Bytes> Snapshot(const fs::path &dir) {
 TEST(ShpImportDialog, StripsShowFramesSeparatorsAndNumbers) {
   ImportFiles files;
   Dialog d(files);
-  EXPECT_EQ(d.form.windowTitle(), QStringLiteral(" "));
+  EXPECT_EQ(d.form.windowTitle(), QStringLiteral("SHP Import"));
   EXPECT_EQ(d.form.Image1->size(), QSize(16 * ShpCell, 12 + 20));
   EXPECT_EQ(d.form.Image2->size(), QSize(16 * SpriteCell, H + 20));
   EXPECT_EQ(d.Labels(), (QStringList{"0", "1", "0", "1"}));
@@ -224,11 +233,95 @@ TEST(ShpImportDialog, StripClicksSetTheFourValues) {
   EXPECT_EQ(d.Labels(), (QStringList{"2", "14", "5", "3"}));
 }
 
+TEST(ShpImportDialog, ThePickedRangesShowAndACountOfZeroIsRefused) {
+  ImportFiles files;
+  Dialog d(files);
+  d.Pick(2, 4, 5, 5);
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_EQ(d.form.Image1->IsPicked(k), k >= 2 && k <= 4) << k;
+    EXPECT_EQ(d.form.Image2->IsPicked(k), k == 5) << k;
+  }
+  EXPECT_EQ(Cell(d.form.Image1, 3).pixel(1, 12 + 19), TFrameStrip::Picked);
+  EXPECT_EQ(Cell(d.form.Image1, 5).pixel(1, 12 + 19), TFrameStrip::Black);
+
+  // A last frame left of the first: nothing to import, said before anything changes.
+  const QImage before = Whole(d.form.Image2);
+  d.Pick(4, 2, 5, 5);
+  QTest::mouseClick(d.form.PngSpeedButton1, Qt::LeftButton);
+  ASSERT_EQ(d.prompts->texts.size(), 1u);
+  EXPECT_TRUE(d.prompts->texts[0].contains(QStringLiteral("count of 0 or less")))
+      << d.prompts->texts[0].toStdString();
+  EXPECT_TRUE(d.List().isEmpty());
+  EXPECT_EQ(Whole(d.form.Image2), before);
+}
+
+TEST(ShpImportDialog, TheWheelScrollsTheStripUnderItAndTheNumbersStayInView) {
+  ImportFiles files;
+  kqtest::WriteAll(files.shp(), kqtest::MakeSampleShp(200));
+  Dialog d(files);
+  QScrollBar *bar = d.form.ScrollBox1->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  const QPoint at = d.form.ScrollBox1->viewport()->rect().center();
+  QWheelEvent down(at, d.form.ScrollBox1->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(d.form.ScrollBox1->viewport(), &down);
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_EQ(d.form.ScrollBox2->horizontalScrollBar()->value(), 0);
+
+  // However small the window is made, both strips show their frame numbers.
+  d.form.resize(300, 100);
+  Settle();
+  for (QScrollArea *box : {d.form.ScrollBox1, d.form.ScrollBox2})
+    EXPECT_GE(box->viewport()->height(), box->widget()->height());
+}
+
+TEST(ShpImportDialog, TheStripsGrowWithTheWindowAndClicksStillPickTheirFrames) {
+  ImportFiles files;
+  Dialog d(files, 4);
+  d.form.resize(849, 1); // as small as it goes
+  Settle();
+  const int small = d.form.Image1->Zoom();
+  d.form.resize(849, 900);
+  Settle();
+  TFrameStrip *shp = d.form.Image1;
+  EXPECT_GT(shp->Zoom(), small);
+  EXPECT_LE(shp->Zoom(), 4);
+  EXPECT_EQ(shp->size(), QSize(16 * (6 * shp->Zoom() + 4), 12 * shp->Zoom() + 20));
+  EXPECT_LE(shp->height(), d.form.ScrollBox1->viewport()->height());
+  // A zoomed strip draws each SHP pixel as a square and still maps clicks to frames.
+  const QImage cell = Cell(shp, 3);
+  EXPECT_EQ(cell.pixel(2, 11 * shp->Zoom()), cell.pixel(2 + shp->Zoom() - 1, 12 * shp->Zoom() - 1));
+  d.Pick(3, 5, 2, 2);
+  EXPECT_EQ(d.Labels(), (QStringList{"3", "3", "2", "1"}));
+}
+
+TEST(ShpImportDialog, NamesThePaletteAndAMissingShadowFile) {
+  ImportFiles files;
+  {
+    Dialog d(files);
+    EXPECT_EQ(d.form.PaletteLabel->text(), QStringLiteral("Palette: no game palette found: grey ramp"));
+    EXPECT_TRUE(d.form.ShadowsNote->isHidden());
+    d.form.HasShadowsCheck->setChecked(true);
+    EXPECT_TRUE(d.form.ShadowsNote->isVisible());
+    EXPECT_EQ(d.form.ShadowsNote->text(),
+              QStringLiteral("No sprite.kqs beside the sprite: there are no shadows to import."));
+    d.form.HasShadowsCheck->setChecked(false);
+    EXPECT_TRUE(d.form.ShadowsNote->isHidden());
+  }
+  kqtest::WriteSampleCompanion(files.dir / "sprite.kqs", 'S', 16, W, H);
+  kqtest::WritePal(files.palette() / "TS" / "unittem.pal", 50, 30, 10);
+  Dialog d(files);
+  EXPECT_TRUE(d.form.PaletteLabel->text().startsWith(QStringLiteral("Palette: TS")))
+      << d.form.PaletteLabel->text().toStdString();
+  d.form.HasShadowsCheck->setChecked(true);
+  EXPECT_TRUE(d.form.ShadowsNote->isHidden());
+}
+
 TEST(ShpImportDialog, AddingAndDeletingRedrawOnlyTheirCells) {
   ImportFiles files;
   Dialog d(files);
   TFrameStrip *sprite = d.form.Image2;
-  const QImage before = Whole(sprite);
+  const QImage before = Pictures(sprite);
   const int made = sprite->PicturesMade();
   EXPECT_EQ(made, 16); // the whole strip is on screen
 
@@ -236,16 +329,18 @@ TEST(ShpImportDialog, AddingAndDeletingRedrawOnlyTheirCells) {
   Settle();
   EXPECT_EQ(d.List(), QStringList{"2,3,5,3"});
   EXPECT_EQ(sprite->PicturesMade(), made + 3);
-  const QImage added = Whole(sprite);
+  const QImage added = Pictures(sprite);
   for (int k = 0; k < 16; ++k)
-    EXPECT_EQ(Cell(sprite, k) == before.copy(k * SpriteCell, 0, SpriteCell, H + 20), k < 5 || k > 7) << k;
+    EXPECT_EQ(added.copy(k * SpriteCell, 0, SpriteCell, H) == before.copy(k * SpriteCell, 0, SpriteCell, H),
+              k < 5 || k > 7)
+        << k;
 
   // The same mapping read from a list beside the SHP draws the same strip.
   files.WriteList("2,3,5,3\r\n");
   {
     Dialog replayed(files);
     EXPECT_EQ(replayed.List(), QStringList{"2,3,5,3"});
-    EXPECT_EQ(Whole(replayed.form.Image2), added);
+    EXPECT_EQ(Pictures(replayed.form.Image2), added);
   }
 
   // Deleting restores the companion frames, and only theirs are drawn again.
@@ -257,7 +352,7 @@ TEST(ShpImportDialog, AddingAndDeletingRedrawOnlyTheirCells) {
   EXPECT_TRUE(d.List().isEmpty());
   EXPECT_FALSE(d.form.DeleteButton->isEnabled());
   EXPECT_EQ(sprite->PicturesMade(), made + 6);
-  EXPECT_EQ(Whole(sprite), before);
+  EXPECT_EQ(Pictures(sprite), before);
 
   // A mapping past the sprite is refused with a message and not listed.
   d.Pick(0, 0, 15, 15);
@@ -296,10 +391,22 @@ TEST(ShpImportDialog, AMappingFileLoadsAndApplies) {
     EXPECT_EQ(Whole(replayed.form.Image2), loaded);
   }
 
-  // A list with a destination past the sprite is refused; the loaded one stays.
+  // A list of which no line can be used is refused; the loaded one stays.
   d.opens->names = {FromPath(files.dir / "bad.import")};
   QTest::mouseClick(d.form.PngSpeedButton2, Qt::LeftButton);
   EXPECT_EQ(d.prompts->texts.size(), 1u);
+  EXPECT_EQ(d.List(), (QStringList{"3,1,1,1", "0,2,4,2"}));
+  EXPECT_EQ(Whole(d.form.Image2), loaded);
+
+  // One with a bad line among good ones: the good ones load, the bad one is named.
+  kqtest::WriteAll(files.dir / "mixed.import",
+                   {'0', ',', '1', ',', '1',  '6', ',', '1', '\n', '3', ',', '1',
+                    ',', '1', ',', '1', '\n', '0', ',', '2', ',',  '4', ',', '2'});
+  d.opens->names = {FromPath(files.dir / "mixed.import")};
+  QTest::mouseClick(d.form.PngSpeedButton2, Qt::LeftButton);
+  ASSERT_EQ(d.prompts->texts.size(), 2u);
+  EXPECT_TRUE(d.prompts->texts[1].contains(QStringLiteral("line 1 (0,1,16,1)")))
+      << d.prompts->texts[1].toStdString();
   EXPECT_EQ(d.List(), (QStringList{"3,1,1,1", "0,2,4,2"}));
   EXPECT_EQ(Whole(d.form.Image2), loaded);
 }
@@ -378,23 +485,22 @@ TEST(ShpImportDialog, CancelWritesNothingAndAFailedSaveReplacesNothing) {
                            '\r', '\n'}));
 }
 
-TEST(ShpImportDialog, ABrokenListBesideTheShpIsReportedAndTheListStartsEmpty) {
+TEST(ShpImportDialog, ABadLineBesideTheShpIsReportedAndTheOtherLinesKept) {
   ImportFiles files;
-  QImage companion;
-  {
-    Dialog plain(files);
-    companion = Whole(plain.form.Image2);
-  }
-  files.WriteList("0,1,0,1\r\n0,1,16,1\r\n");
+  files.WriteList("0,1,0,1\r\n0,1,16,1\r\n2,1,3,1\r\n");
   Dialog d(files);
   ASSERT_EQ(d.prompts->texts.size(), 1u);
   const QString text = d.prompts->texts[0];
   EXPECT_TRUE(text.contains(FromPath(files.dir / "unit.import"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("lie outside"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("list starts empty"))) << text.toStdString();
-  EXPECT_TRUE(d.List().isEmpty());
+  EXPECT_TRUE(text.contains(QStringLiteral("line 2 (0,1,16,1): destination frames 16 to 16 lie outside")))
+      << text.toStdString();
+  EXPECT_EQ(d.List(), (QStringList{"0,1,0,1", "2,1,3,1"}));
   EXPECT_TRUE(d.form.isVisible());
-  EXPECT_EQ(Whole(d.form.Image2), companion);
+  // Ok writes the list the dialog shows.
+  QTest::mouseClick(d.form.Button2, Qt::LeftButton);
+  EXPECT_TRUE(d.form.Accepted);
+  const std::string written = "0,1,0,1\r\n2,1,3,1\r\n";
+  EXPECT_EQ(kqtest::ReadAll(files.dir / "unit.import"), kqtest::Bytes(written.begin(), written.end()));
 }
 
 TEST(ShpImportDialog, TheCommandChoosesBothFilesThenShowsThePreparedDialog) {
@@ -405,7 +511,7 @@ TEST(ShpImportDialog, TheCommandChoosesBothFilesThenShowsThePreparedDialog) {
   TFrmSHPImport &dialog = *app.forms.SHPImport;
   dialog.Import.PaletteFolder = files.palette();
   const QString shpFilter = QStringLiteral("*.shp (*.shp)");
-  const QString targetFilter = QStringLiteral("*.kqz (*.kqz);;*.kqx (*.kqx)");
+  const QString targetFilter = QStringLiteral("KQ Sprites (*.kqz *.kqx)");
 
   // Cancelled at the first or at the second choice: no dialog.
   for (const std::deque<QString> &names :
@@ -430,7 +536,7 @@ TEST(ShpImportDialog, TheCommandChoosesBothFilesThenShowsThePreparedDialog) {
   EXPECT_EQ(opens->asked[0].filter, shpFilter);
   EXPECT_EQ(opens->asked[1].filter, targetFilter);
   EXPECT_EQ(opens->asked[1].start, FromPath(files.dir.path())); // where the SHP was chosen
-  EXPECT_EQ(app.prompts->dialogs, std::vector<QString>{QStringLiteral(" ")});
+  EXPECT_EQ(app.prompts->dialogs, std::vector<QString>{QStringLiteral("SHP Import")});
   EXPECT_EQ(shpFrames, 16);
   EXPECT_EQ(labels, (QStringList{"0", "1"}));
   EXPECT_TRUE(app.prompts->texts.empty());
@@ -603,10 +709,13 @@ TEST(ShpImportDialog, Screenshot) {
     frame.Dirty = true;
   }
   SaveCompanionFile(sprite, dir / "e6.kqz", true, false, false);
-  Dialog d(shpFile, dir / "e6.kqz", corpus / "palette");
+  Dialog d(shpFile, dir / "e6.kqz", corpus / "palette", 4);
   d.form.resize(849, 490);
   d.Add(0, 7, 0, 7);
   d.Pick(18, 21, 10, 13);
+  // The picked ranges in view, marked in the number bands.
+  d.form.ScrollBox1->horizontalScrollBar()->setValue(17 * d.form.Image1->CellWidth());
+  d.form.ScrollBox2->horizontalScrollBar()->setValue(9 * d.form.Image2->CellWidth());
   Settle();
   EXPECT_EQ(d.List(), QStringList{"0,8,0,8"});
   const QString out = qEnvironmentVariable("KQ_SCREENSHOT_DIR");

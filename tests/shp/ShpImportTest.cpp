@@ -216,15 +216,46 @@ TEST_F(ShpImportTest, MappingsFromAnImportFileAddDeleteAndClicks) {
   EXPECT_THROW(importer.AddMapping(), Error);
   EXPECT_EQ(importer.Lines.size(), 1u);
 
-  // Loading a list replays it over fresh companion frames; a bad list changes nothing.
+  // Loading a list replays it over fresh companion frames.
   kqtest::WriteAll(tmp / "other.import", {'3', ',', '1', ',', '1', ',', '1'});
   importer.LoadMappings(tmp / "other.import");
   EXPECT_EQ(importer.Lines, std::vector<std::string>{"3,1,1,1"});
+  EXPECT_TRUE(importer.SkippedLines.empty());
   EXPECT_EQ(Colour(1, At(0, 11)), Grey(43));
   EXPECT_NE(Colour(0, At(0, 11)), Grey(41));
-  kqtest::WriteAll(tmp / "bad.import", {'0', ',', '1', ',', '2', '0', ',', '1'});
-  EXPECT_THROW(importer.LoadMappings(tmp / "bad.import"), Error);
-  EXPECT_EQ(importer.Lines, std::vector<std::string>{"3,1,1,1"});
+  // A line it cannot use is left out and named; the others are applied.
+  kqtest::WriteAll(tmp / "bad.import",
+                   {'0', ',', '1', ',', '2', '0', ',', '1', '\n', '1', ',', '1', ',', '0', ',', '1'});
+  importer.LoadMappings(tmp / "bad.import");
+  EXPECT_EQ(importer.Lines, std::vector<std::string>{"1,1,0,1"});
+  ASSERT_EQ(importer.SkippedLines.size(), 1u);
+  EXPECT_EQ(importer.SkippedLines[0].LineNumber, 1);
+  EXPECT_EQ(Colour(0, At(0, 11)), Grey(41));
+  EXPECT_NE(Colour(1, At(0, 11)), Grey(43));
+  // A list of which no line can be used changes nothing.
+  kqtest::WriteAll(tmp / "useless.import", {'0', ',', '1', ',', '2', '0', ',', '1'});
+  EXPECT_THROW(importer.LoadMappings(tmp / "useless.import"), Error);
+  EXPECT_EQ(importer.Lines, std::vector<std::string>{"1,1,0,1"});
+  EXPECT_EQ(Colour(0, At(0, 11)), Grey(41));
+}
+
+TEST(ShpImportLists, EveryUsableLineIsKeptInOrderAndTheOthersAreNamed) {
+  const std::vector<std::string> lines = {"0,1,0,1", "0,1,16,1", "",         "2,2,3,2",         "abc",
+                                          "4,0,1,1", "1,1,15,2", "5,1,-1,1", " 7 , 1 , 15 , 1 "};
+  const TCheckedMappingList checked = CheckMappingLines(lines, 16);
+  EXPECT_EQ(checked.Lines, (std::vector<std::string>{"0,1,0,1", "2,2,3,2", " 7 , 1 , 15 , 1 "}));
+  std::vector<int> numbers;
+  for (const TSkippedMappingLine &skipped : checked.Skipped)
+    numbers.push_back(skipped.LineNumber);
+  // The blank line 3 is no mapping and not worth a word.
+  EXPECT_EQ(numbers, (std::vector<int>{2, 5, 6, 7, 8}));
+  EXPECT_NE(checked.Skipped[0].Reason.find("16 to 16 lie outside the 16 frames"), std::string::npos)
+      << checked.Skipped[0].Reason;
+  EXPECT_NE(checked.Skipped[1].Reason.find("count of 0 or less"), std::string::npos)
+      << checked.Skipped[1].Reason;
+  const std::string text = DescribeSkippedLines(checked.Skipped);
+  EXPECT_EQ(text.rfind("line 2 (0,1,16,1): ", 0), 0u) << text;
+  EXPECT_NE(text.find("\nline 5 (abc): "), std::string::npos) << text;
 }
 
 TEST_F(ShpImportTest, SavingWritesTheSpriteTheListAndTheShadows) {
@@ -324,28 +355,33 @@ TEST_F(ShpImportTest, NoShpFramesOrAFailedPreparation) {
   EXPECT_THROW(importer.AddMapping(), Error);
 }
 
-TEST_F(ShpImportTest, AnImportFileBesideTheShpThatCannotBeUsedLeavesTheListEmpty) {
-  struct Case {
-    const char *name;
-    Bytes contents;
-    const char *says;
-  };
-  const Case cases[] = {
-      {"a destination past the sprite",
-       {'0', ',', '1', ',', '0', ',', '1', '\n', '0', ',', '1', ',', '1', '6', ',', '1'},
-       "outside the 16 frames"},
-      {"too large to be a list", Bytes((size_t{16} << 20) + 1, '0'), "too large"},
-  };
-  for (const Case &c : cases) {
-    kqtest::WriteAll(tmp / "unit.import", c.contents);
-    importer.PrepareImport(shpFile(), target());
-    EXPECT_TRUE(importer.Lines.empty()) << c.name;
-    EXPECT_EQ(importer.ImportFileProblem.rfind((tmp / "unit.import").string() + ": ", 0), 0u)
-        << c.name << ": " << importer.ImportFileProblem;
-    EXPECT_NE(importer.ImportFileProblem.find(c.says), std::string::npos) << importer.ImportFileProblem;
-    // The sprite holds the companion frames, untouched by the list's first line.
-    EXPECT_EQ(Colour(0, At(0, 11)), palette[1 + (At(0, 11)) % 60]) << c.name;
-  }
+TEST_F(ShpImportTest, ABadLineInTheListBesideTheShpCostsOnlyThatLine) {
+  // Line 2 points past the 16 frames of the sprite; lines 1 and 3 are kept and applied,
+  // and Ok writes the list as it is shown.
+  kqtest::WriteAll(tmp / "unit.import",
+                   {'1', ',', '1', ',',  '0',  ',', '1', '\r', '\n', '0', ',', '1', ',',  '1',
+                    '6', ',', '1', '\r', '\n', '3', ',', '1',  ',',  '1', ',', '1', '\r', '\n'});
+  importer.PrepareImport(shpFile(), target());
+  EXPECT_EQ(importer.ImportFileProblem, "");
+  EXPECT_EQ(importer.Lines, (std::vector<std::string>{"1,1,0,1", "3,1,1,1"}));
+  ASSERT_EQ(importer.SkippedLines.size(), 1u);
+  EXPECT_EQ(importer.SkippedLines[0].LineNumber, 2);
+  EXPECT_EQ(importer.SkippedLines[0].Line, "0,1,16,1");
+  EXPECT_EQ(Colour(0, At(0, 11)), Grey(41));
+  EXPECT_EQ(Colour(1, At(0, 11)), Grey(43));
+  importer.Save(false);
+  EXPECT_EQ(kqtest::ReadAll(tmp / "unit.import"), (Bytes{'1', ',', '1', ',', '0', ',', '1', '\r', '\n', '3',
+                                                         ',', '1', ',', '1', ',', '1', '\r', '\n'}));
+
+  // A list that cannot be read at all starts empty, and says why.
+  kqtest::WriteAll(tmp / "unit.import", Bytes((size_t{16} << 20) + 1, '0'));
+  importer.PrepareImport(shpFile(), target());
+  EXPECT_TRUE(importer.Lines.empty());
+  EXPECT_TRUE(importer.SkippedLines.empty());
+  EXPECT_EQ(importer.ImportFileProblem.rfind((tmp / "unit.import").string() + ": ", 0), 0u)
+      << importer.ImportFileProblem;
+  EXPECT_NE(importer.ImportFileProblem.find("too large"), std::string::npos) << importer.ImportFileProblem;
+  EXPECT_EQ(Colour(0, At(0, 11)), palette[1 + (At(0, 11)) % 60]);
   // A usable list after a broken one: the problem is forgotten.
   kqtest::WriteAll(tmp / "unit.import", {'1', ',', '1', ',', '0', ',', '1'});
   importer.PrepareImport(shpFile(), target());
@@ -364,13 +400,20 @@ TEST_F(ShpImportTest, AnExplicitListLeavesTheFileBesideTheShpUnread) {
 TEST_F(ShpImportTest, DeletingALineThatPointsPastTheSpriteRestoresWhatLiesInside) {
   importer.PrepareImport(shpFile(), target());
   importer.ImportFrames({0, 1, 14, 2});
-  // A source count of 0 imports nothing and is not checked, so such a line can point
-  // past the last frame.
+  // A mapping with a count of 0 or less would import nothing: adding it is refused.
   importer.SourceCount = 0;
   importer.DestStart = 14;
   importer.DestCount = 4;
-  importer.AddMapping();
-  ASSERT_EQ(importer.Lines, std::vector<std::string>{"0,0,14,4"});
+  try {
+    importer.AddMapping();
+    ADD_FAILURE() << "a count of 0 was added";
+  } catch (const Error &e) {
+    EXPECT_NE(std::string(e.what()).find("count of 0 or less"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(importer.Lines.empty());
+  // Such a line set by hand imports nothing and is not checked, so it can point past
+  // the last frame; deleting it restores the frames that lie inside.
+  importer.Lines = {"0,0,14,4"};
   EXPECT_EQ(Colour(15, At(0, 11)), Grey(40));
   importer.DeleteMapping(0);
   EXPECT_TRUE(importer.Lines.empty());

@@ -198,8 +198,8 @@ void TEditorStuff::RenderPlane(uint16_t key) {
     RenderLayerImage(key);
 }
 
-void TEditorStuff::LoadDocument(const std::filesystem::path &fileName, bool previewOnly) {
-  Document = LoadSpriteFile(fileName, previewOnly);
+void TEditorStuff::LoadDocument(const std::filesystem::path &fileName, TSpriteKind kind, bool previewOnly) {
+  Document = LoadSpriteFile(fileName, kind, previewOnly);
 }
 
 void TEditorStuff::SetPictureVisible(int index, bool visible) {

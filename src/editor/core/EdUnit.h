@@ -5,6 +5,7 @@
 #include "document/Image.h"
 #include "document/KQF.h"
 #include "editor/core/OnionSkin.h"
+#include "document/SpriteKind.h"
 #include "editor/core/Rect.h"
 #include "editor/core/UndoSystem.h"
 
@@ -131,8 +132,8 @@ public:
   // Re-renders the canvas picture of the plane with this undo key.
   void RenderPlane(uint16_t key);
 
-  // Opens any sprite file into Document.
-  void LoadDocument(const std::filesystem::path &fileName, bool previewOnly);
+  // Opens any sprite file into Document, read as the kind its name was found to be.
+  void LoadDocument(const std::filesystem::path &fileName, TSpriteKind kind, bool previewOnly);
 
   void SetPictureVisible(int index, bool visible);
   // Replaces a picture and tells the canvas.

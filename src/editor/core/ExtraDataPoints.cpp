@@ -4,6 +4,7 @@
 #include "base/IntegerText.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kq {
 
@@ -27,6 +28,34 @@ int32_t TakeNumber(std::string_view &rest) {
 
 TExtraDataPoint StoredPoint(const TShownPoint &shown, uint16_t width, uint16_t height) {
   return {Add16(shown.X, -(width / 2)), Add16(shown.Y, -(height / 2)), Add16(shown.Z, 0)};
+}
+
+namespace {
+
+// One field's number: 0 when empty, else a whole number from low to 32767.
+int32_t FieldValue(std::string_view text, const char *field, int32_t low) {
+  std::string_view trimmed = text;
+  while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
+    trimmed.remove_prefix(1);
+  while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
+    trimmed.remove_suffix(1);
+  if (trimmed.empty())
+    return 0;
+  const std::optional<int32_t> value = ParseInteger(trimmed);
+  if (!value || *value < low || *value > 32767)
+    throw Error("The " + std::string(field) + " value " + std::string(trimmed) +
+                " cannot be stored: " + field + " must be a whole number from " + std::to_string(low) +
+                " to 32767. Nothing was changed.");
+  return *value;
+}
+
+} // namespace
+
+TExtraDataPoint StoredPointFromFields(std::string_view x, std::string_view y, std::string_view z,
+                                      uint16_t width, uint16_t height) {
+  const TShownPoint shown{FieldValue(x, "x", -32768 + width / 2), FieldValue(y, "y", -32768 + height / 2),
+                          FieldValue(z, "z", -32768)};
+  return StoredPoint(shown, width, height);
 }
 
 TShownPoint ShownPoint(const TExtraDataPoint &stored, uint16_t width, uint16_t height) {

@@ -26,6 +26,13 @@ struct TShownPoint {
 inline constexpr size_t MaxExtraPoints = (0xFFFF - 4) / 6;
 
 TExtraDataPoint StoredPoint(const TShownPoint &shown, uint16_t width, uint16_t height);
+
+// The panel's three fields as the point to store. An empty field is 0; any other text
+// must be a whole number the point can hold without wrapping: z from -32768 to 32767,
+// x and y also such that their distance from the centre fits (on a frame 100 wide, x
+// from -32718 to 32767). Anything else is a kq::Error naming the field and the range.
+TExtraDataPoint StoredPointFromFields(std::string_view x, std::string_view y, std::string_view z,
+                                      uint16_t width, uint16_t height);
 TShownPoint ShownPoint(const TExtraDataPoint &stored, uint16_t width, uint16_t height);
 
 // The list line of a point: x + ", " + y + ", " + z in the panel's coordinates.

@@ -124,7 +124,7 @@ bool DeleteSelection(TEditorStuff &ed) {
 TRect PasteIntoLayer(TEditorStuff &ed, const Image &picture) {
   if (!ed.Document || ed.Frame == nullptr || ed.EditType != 0 || picture.isNull())
     return {};
-  const TRect at = ed.HasSelection() ? ed.SelectionRect : TRect{};
+  const TRect at = ed.SelectionRect.Empty() ? TRect{} : ed.SelectionRect;
   const TRect area = TRect{at.X, at.Y, picture.width(), picture.height()}.Intersected(Frame(ed));
   if (area.Empty())
     return {};

@@ -26,7 +26,8 @@ Image CopySelection(TEditorStuff &ed);
 bool DeleteSelection(TEditorStuff &ed);
 
 // Writes a picture into the current layer at the selection's top-left corner (0, 0
-// without a selection), clipped to the frame: each pixel's colour as RGB565 and its
+// without one; a single clicked pixel, which counts as no selection for the other
+// commands, still says where the picture goes), clipped to the frame: each pixel's colour as RGB565 and its
 // alpha, colours under alpha 0 included. Only in RGB edit type. Re-renders the layer's
 // picture and widens the pending undo rectangle; returns the rectangle written.
 TRect PasteIntoLayer(TEditorStuff &ed, const Image &picture);

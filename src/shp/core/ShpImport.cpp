@@ -121,6 +121,42 @@ int64_t MappingSourceFrame(const TSHPMapping &m, int64_t i) {
   return m.SourceStart + (numerator + m.DestCount - 1) / m.DestCount - 1;
 }
 
+std::string MappingProblem(const TSHPMapping &m, int spriteFrames) {
+  if (m.SourceCount <= 0 || m.DestCount <= 0)
+    return "a count of 0 or less imports nothing";
+  if (m.DestStart < 0 || int64_t{m.DestStart} + m.DestCount > spriteFrames)
+    return "destination frames " + std::to_string(m.DestStart) + " to " +
+           std::to_string(int64_t{m.DestStart} + m.DestCount - 1) + " lie outside the " +
+           std::to_string(spriteFrames) + " frames of the sprite";
+  return {};
+}
+
+TCheckedMappingList CheckMappingLines(const std::vector<std::string> &lines, int spriteFrames) {
+  TCheckedMappingList checked;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string &line = lines[i];
+    if (TrimBlanks(line).empty())
+      continue;
+    std::string problem = MappingProblem(ParseMapping(line), spriteFrames);
+    if (problem.empty())
+      checked.Lines.push_back(line);
+    else
+      checked.Skipped.push_back({static_cast<int>(i + 1), line, std::move(problem)});
+  }
+  return checked;
+}
+
+std::string DescribeSkippedLines(const std::vector<TSkippedMappingLine> &skipped,
+                                 const std::string &separator) {
+  std::string text;
+  for (const TSkippedMappingLine &s : skipped) {
+    if (!text.empty())
+      text += separator;
+    text += "line " + std::to_string(s.LineNumber) + " (" + s.Line + "): " + s.Reason;
+  }
+  return text;
+}
+
 template <typename T>
 std::vector<T> TSHPImport::Centre(const std::vector<T> &plane, int w, int h, int W, int H) {
   if (w == W && h == H && plane.size() == static_cast<size_t>(W) * static_cast<size_t>(H))
@@ -176,6 +212,7 @@ void TSHPImport::Reset() {
   ChannelPalette.fill(0);
   Lines.clear();
   ImportFileProblem.clear();
+  SkippedLines.clear();
   SourceStart = 0;
   SourceCount = 1;
   DestStart = 0;
@@ -248,22 +285,20 @@ void TSHPImport::PrepareImport(const fs::path &shpFileName, const fs::path &targ
 void TSHPImport::ReadListBesideShp() {
   if (!FileExists(ImportFileName()))
     return;
-  // A list that cannot be used does not stop the import: it starts without one.
+  // A list that cannot be read does not stop the import: it starts without one.
   try {
-    Lines = ReadCheckedList(ImportFileName());
+    ReadCheckedList(ImportFileName(), false);
   } catch (const Error &e) {
     ImportFileProblem = e.what();
   }
 }
 
-std::vector<std::string> TSHPImport::ReadCheckedList(const fs::path &f) const {
-  std::vector<std::string> lines = ReadImportFile(f);
-  try {
-    CheckDestinations(ParseMappings(lines), ImportSprite->FrameCount(), "sprite");
-  } catch (const Error &e) {
-    throw Error(f, e.what());
-  }
-  return lines;
+void TSHPImport::ReadCheckedList(const fs::path &f, bool refuseUseless) {
+  TCheckedMappingList checked = CheckMappingLines(ReadImportFile(f), ImportSprite->FrameCount());
+  if (refuseUseless && checked.Lines.empty() && !checked.Skipped.empty())
+    throw Error(f, "no line of the list can be used: " + DescribeSkippedLines(checked.Skipped, "; "));
+  Lines = std::move(checked.Lines);
+  SkippedLines = std::move(checked.Skipped);
 }
 
 void TSHPImport::Measure() {
@@ -499,6 +534,10 @@ bool TSHPImport::ClickSpriteStrip(int x, bool leftButton) {
 
 void TSHPImport::AddMapping() {
   const TSHPMapping m = CurrentMapping();
+  if (!ImportSHP || !ImportSprite)
+    throw Error("no import has been prepared");
+  if (const std::string problem = MappingProblem(m, ImportSprite->FrameCount()); !problem.empty())
+    throw Error("The mapping " + FormatMapping(m) + " cannot be added: " + problem + ".");
   ImportFrames(m);
   Lines.push_back(FormatMapping(m));
 }
@@ -518,7 +557,7 @@ void TSHPImport::DeleteMapping(int index) {
 void TSHPImport::LoadMappings(const fs::path &fileName) {
   if (!ImportSprite)
     throw Error("no import has been prepared");
-  Lines = ReadCheckedList(fileName);
+  ReadCheckedList(fileName, true);
   CopyChannelFrames(0, ImportSprite->FrameCount(), 0);
   ApplyMappings();
 }

@@ -45,6 +45,29 @@ void WriteImportFile(const std::filesystem::path &fileName, const std::vector<st
 // Index of the source frame for destination frame i of a mapping, before clamping.
 int64_t MappingSourceFrame(const TSHPMapping &mapping, int64_t i);
 
+// Why a mapping cannot be used with a sprite of spriteFrames frames (a count of 0 or
+// less, which would import nothing, or destination frames outside the sprite); empty
+// when it can.
+std::string MappingProblem(const TSHPMapping &mapping, int spriteFrames);
+
+// A line of a mapping list left out, with its place in the list (from 1) and why.
+struct TSkippedMappingLine {
+  int LineNumber = 0;
+  std::string Line;
+  std::string Reason;
+};
+// The lines of a list a sprite can take, in their order, and those left out. One bad
+// line costs only itself. Blank lines are no mappings and are dropped without a word.
+struct TCheckedMappingList {
+  std::vector<std::string> Lines;
+  std::vector<TSkippedMappingLine> Skipped;
+};
+TCheckedMappingList CheckMappingLines(const std::vector<std::string> &lines, int spriteFrames);
+// "line 2 (0,1,16,1): destination frames 16 to 16 lie outside the 16 frames of the
+// sprite", one per skipped line, joined by separator.
+std::string DescribeSkippedLines(const std::vector<TSkippedMappingLine> &skipped,
+                                 const std::string &separator = "\n");
+
 class TSHPImport {
 public:
   // Where a preparation takes its mapping list from: the .import file beside the SHP,
@@ -75,10 +98,12 @@ public:
   int32_t DestStart = 0;
   int32_t DestCount = 1;
 
-  // Why the .import file beside the SHP was not used (it could not be read, or one of
-  // its mappings leaves the sprite); empty when it was used or there was none. The list
-  // then starts empty and the sprite holds the companion frames.
+  // Why the .import file beside the SHP could not be read; empty when it was read or
+  // there was none. The list then starts empty and the sprite holds the companion frames.
   std::string ImportFileProblem;
+  // The lines of the last list read (beside the SHP or loaded) that were left out;
+  // every other line is in Lines, in its order.
+  std::vector<TSkippedMappingLine> SkippedLines;
 
   // Measured once per preparation, reused by the shadow pass.
   uint16_t SpriteMinZ = 0;
@@ -119,14 +144,16 @@ public:
   // the count up to that frame. Returns false for a point beside every frame.
   bool ClickShpStrip(int x, bool leftButton);
   bool ClickSpriteStrip(int x, bool leftButton);
-  // Imports the current mapping and adds its line to the list.
+  // Imports the current mapping and adds its line to the list. A mapping with a count
+  // of 0 or less, or one outside the sprite, is refused with a kq::Error.
   void AddMapping();
   // Restores the destination frames of line index from the companion file and removes
   // the line; other mappings over those frames are not applied again. Destination
   // frames outside the sprite (a line that imported nothing) are left out.
   void DeleteMapping(int index);
-  // Replaces the list with a .import file's lines and applies them to the companion
-  // frames afresh. A list with a destination outside the sprite changes nothing.
+  // Replaces the list with the usable lines of a .import file (the others go to
+  // SkippedLines) and applies them to the companion frames afresh. A file that cannot
+  // be read, or of whose lines none can be used, changes nothing (kq::Error).
   void LoadMappings(const std::filesystem::path &fileName);
 
   // name.kqf, name.import and, with shadows and a .kqs beside the target,
@@ -155,9 +182,10 @@ private:
   void CheckDestinations(const std::vector<TSHPMapping> &mappings, int spriteFrames, const char *what) const;
   std::vector<TSHPMapping> ParsedLines() const;
   void ReadListBesideShp();
-  // A .import file's lines once every mapping in it is known to fit the sprite; a
-  // mapping that does not is an error naming the file. Throws kq::Error.
-  std::vector<std::string> ReadCheckedList(const std::filesystem::path &f) const;
+  // A .import file's usable lines into Lines and the others into SkippedLines. Throws
+  // kq::Error when the file cannot be read, or when refuseUseless and none of its lines
+  // can be used, changing nothing.
+  void ReadCheckedList(const std::filesystem::path &f, bool refuseUseless);
   std::unique_ptr<TKQF> NewSprite(const TKQ_File &channel) const;
   std::vector<uint8_t> SynthesiseZBuffer(const std::vector<uint8_t> &opacity, int width, int height) const;
   void Measure();

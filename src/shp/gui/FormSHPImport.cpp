@@ -3,7 +3,9 @@
 #include "document/Image.h"
 #include "shp/core/ShpFrameImage.h"
 #include "shp/gui/FrameStrip.h"
+#include "shp/gui/StripBox.h"
 #include "widgets/BackgroundWork.h"
+#include "widgets/DialogStart.h"
 #include "widgets/Icons.h"
 #include "widgets/ImageView.h"
 #include "widgets/PathText.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <system_error>
 
 namespace kq {
 
@@ -37,6 +40,8 @@ constexpr int kClientHeight = 490;
 constexpr int kButtonIconSize = 20;
 // The strips take the dialog's height before the gap below the controls gets any.
 constexpr int kStripStretch = 100;
+// The most a strip box insists on: taller strips may be cut at the foot.
+constexpr int kMaxStripMinimum = 300;
 
 QToolButton *MakeImageButton(QWidget *parent, const char *icon, const char *hint, const QKeySequence &key) {
   auto *button = MakeChild<QToolButton>(parent);
@@ -48,26 +53,32 @@ QToolButton *MakeImageButton(QWidget *parent, const char *icon, const char *hint
   return button;
 }
 
-// A strip box is no taller than its strip with a scroll bar below, so that low strips
-// leave the room to the controls between them.
-void FitStripBox(QScrollArea *box, const TFrameStrip *strip) {
-  box->setMaximumHeight(strip->height() + 2 * box->frameWidth() +
-                        box->horizontalScrollBar()->sizeHint().height());
+// What a strip box needs besides its strip: its frame and a scroll bar below.
+int BoxExtras(const QScrollArea *box) {
+  return 2 * box->frameWidth() + box->horizontalScrollBar()->sizeHint().height();
 }
 
 QScrollArea *MakeStripBox(QWidget *parent, TFrameStrip *strip) {
-  auto *box = MakeChild<QScrollArea>(parent);
-  box->setWidgetResizable(false);
-  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto *box = MakeChild<TStripBox>(parent);
   box->setWidget(strip);
   return box;
+}
+
+// Which palette the SHP's frames are drawn with.
+QString PaletteText(const TSHP &shp) {
+  if (!shp.PaletteFileName.empty())
+    return QStringLiteral("Palette: ") +
+           FromPath(shp.PaletteFileName.parent_path().filename() / shp.PaletteFileName.filename());
+  if (shp.HasTrailer)
+    return QStringLiteral("Palette: the SHP file's own");
+  return QStringLiteral("Palette: no game palette found: grey ramp");
 }
 
 } // namespace
 
 TFrmSHPImport::TFrmSHPImport(QWidget *parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral(" "));
+  // Named, so that the task bar and window lists can tell it from the main window.
+  setWindowTitle(QStringLiteral("SHP Import"));
   BuildForm();
   UpdateFrameLabels();
 }
@@ -82,7 +93,10 @@ void TFrmSHPImport::BuildForm() {
   Image1->SetPictureSource([this](int frame) { return ShpPicture(frame); });
   Image1->OnMouseUp = [this](Qt::MouseButton button, int x) { Image1MouseUp(button, x); };
   ScrollBox1 = MakeStripBox(this, Image1);
+  ScrollBox1->installEventFilter(this);
   outer->addWidget(ScrollBox1, kStripStretch);
+  PaletteLabel = MakeChild<QLabel>(this);
+  outer->addWidget(PaletteLabel);
 
   // Room the strips do not take stays between the controls and the sprite strip,
   // which keeps to the bottom.
@@ -128,10 +142,15 @@ void TFrmSHPImport::BuildForm() {
 
   auto *closing = MakeChild<QVBoxLayout>(static_cast<QWidget *>(nullptr));
   HasShadowsCheck = MakeChild<QCheckBox>(this, QStringLiteral("Has Shadows"));
+  ShadowsNote = MakeChild<QLabel>(this);
+  ShadowsNote->setWordWrap(true);
+  ShadowsNote->setFixedWidth(170);
+  ShadowsNote->hide();
   Button2 = MakeChild<QPushButton>(this, QStringLiteral("Ok"));
   Button1 = MakeChild<QPushButton>(this, QStringLiteral("Cancel"));
   Button2->setDefault(true);
   closing->addWidget(HasShadowsCheck);
+  closing->addWidget(ShadowsNote);
   closing->addStretch(1);
   closing->addWidget(Button2);
   closing->addWidget(Button1);
@@ -142,6 +161,7 @@ void TFrmSHPImport::BuildForm() {
   Image2->SetPictureSource([this](int frame) { return SpritePicture(frame); });
   Image2->OnMouseUp = [this](Qt::MouseButton button, int x) { Image2MouseUp(button, x); };
   ScrollBox2 = MakeStripBox(this, Image2);
+  ScrollBox2->installEventFilter(this);
   outer->addWidget(ScrollBox2, kStripStretch);
 
   connect(PngSpeedButton1, &QToolButton::clicked, this, &TFrmSHPImport::PngSpeedButton1Click);
@@ -150,6 +170,7 @@ void TFrmSHPImport::BuildForm() {
   connect(ListBox, &QListWidget::itemSelectionChanged, this, &TFrmSHPImport::ListBoxClick);
   connect(Button2, &QPushButton::clicked, this, &TFrmSHPImport::Button2Click);
   connect(Button1, &QPushButton::clicked, this, &TFrmSHPImport::Button1Click);
+  connect(HasShadowsCheck, &QCheckBox::toggled, this, &TFrmSHPImport::UpdateShadowsNote);
   DeleteButton->setEnabled(false);
   resize(kClientWidth, kClientHeight);
 }
@@ -194,16 +215,17 @@ bool TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
   const QString howTo = QStringLiteral(": a left click picks the first frame, a right click the last");
   Image1->setToolTip(FromPath(shpFileName.filename()) + howTo);
   Image2->setToolTip(FromPath(targetFileName.filename()) + howTo);
+  PaletteLabel->setText(PaletteText(*Import.ImportSHP));
+  UpdateShadowsNote();
   // Both strips start afresh; their cells are drawn as they come into view.
   DrawShpStrip();
   const TKQF &sprite = *Import.ImportSprite;
   Image2->Reset(sprite.FrameCount(), sprite.Width, sprite.Height);
-  FitStripBox(ScrollBox1, Image1);
-  FitStripBox(ScrollBox2, Image2);
+  FitStrips();
   // Tall strips get the height they need, as far as the screen allows.
   layout()->activate();
-  const int missing = std::max(ScrollBox1->maximumHeight() - ScrollBox1->height(), 0) +
-                      std::max(ScrollBox2->maximumHeight() - ScrollBox2->height(), 0);
+  const int missing = std::max(Image1->PlainHeight() + BoxExtras(ScrollBox1) - ScrollBox1->height(), 0) +
+                      std::max(Image2->PlainHeight() + BoxExtras(ScrollBox2) - ScrollBox2->height(), 0);
   if (missing > 0) {
     const QScreen *shownOn = screen();
     const int room = shownOn != nullptr ? shownOn->availableGeometry().height() - 80 : height() + missing;
@@ -218,7 +240,40 @@ bool TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
                       QStringLiteral("\n\nThe mapping list starts empty; Ok replaces that file with the "
                                      "list made here."),
                   TUserPrompts::TIcon::Warning, {TUserPrompts::TButton::Ok});
+  ReportSkippedLines(Import.ImportFileName());
   return true;
+}
+
+void TFrmSHPImport::ReportSkippedLines(const std::filesystem::path &listFile) {
+  const size_t n = Import.SkippedLines.size();
+  if (n == 0)
+    return;
+  const QString text = FromPath(listFile) +
+                       (n == 1 ? QStringLiteral(": one line cannot be used and was left out:\n")
+                               : QStringLiteral(": %1 lines cannot be used and were left out:\n").arg(n)) +
+                       QString::fromStdString(DescribeSkippedLines(Import.SkippedLines)) +
+                       QStringLiteral("\n\nThe other lines are applied; Ok writes the list shown here.");
+  Prompts().Ask(this, QString::fromLatin1(MessageTitle), text, TUserPrompts::TIcon::Warning,
+                {TUserPrompts::TButton::Ok});
+}
+
+void TFrmSHPImport::FitStrips() {
+  for (const auto &[box, strip] : {std::pair{ScrollBox1, Image1}, std::pair{ScrollBox2, Image2}}) {
+    // However small the window is made, the frame numbers at a strip's foot stay in
+    // view (up to a strip height any screen has room for).
+    box->setMinimumHeight(std::min(strip->PlainHeight() + BoxExtras(box), kMaxStripMinimum));
+    // A larger window shows larger frames: the largest whole zoom at which the strip
+    // fits its box.
+    const int pictureRows = strip->PlainHeight() - TFrameStrip::NumberBand;
+    const int room = box->height() - BoxExtras(box) - TFrameStrip::NumberBand;
+    strip->SetZoom(pictureRows > 0 ? std::clamp(room / pictureRows, 1, std::max(MaxStripZoom, 1)) : 1);
+  }
+}
+
+bool TFrmSHPImport::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Resize && (watched == ScrollBox1 || watched == ScrollBox2))
+    FitStrips();
+  return QDialog::eventFilter(watched, event);
 }
 
 void TFrmSHPImport::Release() {
@@ -229,7 +284,19 @@ void TFrmSHPImport::Release() {
   Image2->Reset(0, 0, 0);
   Image1->setToolTip({});
   Image2->setToolTip({});
+  PaletteLabel->clear();
+  UpdateShadowsNote();
   UpdateFrameLabels();
+}
+
+void TFrmSHPImport::UpdateShadowsNote() {
+  std::error_code ec;
+  const bool missing = Import.ImportSprite && HasShadowsCheck->isChecked() &&
+                       !std::filesystem::is_regular_file(Import.ShadowChannelFileName(), ec);
+  if (missing)
+    ShadowsNote->setText(QStringLiteral("No %1 beside the sprite: there are no shadows to import.")
+                             .arg(FromPath(Import.ShadowChannelFileName().filename())));
+  ShadowsNote->setVisible(missing);
 }
 
 QImage TFrmSHPImport::ShpPicture(int frame) {
@@ -256,6 +323,8 @@ void TFrmSHPImport::UpdateFrameLabels() {
   CountLabel->setText(QString::number(Import.SourceCount));
   DestFrameLabel->setText(QString::number(Import.DestStart));
   Count2Label->setText(QString::number(Import.DestCount));
+  Image1->SetPicked(Import.SourceStart, Import.SourceCount);
+  Image2->SetPicked(Import.DestStart, Import.DestCount);
 }
 
 void TFrmSHPImport::RefillList() {
@@ -315,6 +384,7 @@ void TFrmSHPImport::PngSpeedButton2Click() {
     Import.LoadMappings(ToPath(chosen));
     RefillList();
     Image2->Invalidate(0, Import.SpriteFrameCount());
+    ReportSkippedLines(ToPath(chosen));
   });
 }
 
@@ -347,6 +417,7 @@ void TFrmSHPImport::Button1Click() {
 
 void TFrmSHPImport::showEvent(QShowEvent *event) {
   Accepted = false;
+  StartWithOk(Button2, Button2);
   QDialog::showEvent(event);
 }
 

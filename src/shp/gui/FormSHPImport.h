@@ -53,8 +53,17 @@ public:
   QToolButton *PngSpeedButton2 = nullptr; // load a mapping file
   QListWidget *ListBox = nullptr;
   QCheckBox *HasShadowsCheck = nullptr;
+  // Says so when "Has Shadows" is ticked but the sprite has no .kqs beside it.
+  QLabel *ShadowsNote = nullptr;
+  // The game palette the SHP's frames are drawn with, or that none was found.
+  QLabel *PaletteLabel = nullptr;
   QPushButton *Button2 = nullptr; // Ok
   QPushButton *Button1 = nullptr; // Cancel
+
+  // The largest zoom the strips take when the window has room for larger frames.
+  int MaxStripZoom = 4;
+  // The strips' zoom and least heights for the boxes' present size.
+  void FitStrips();
 
   // Messages and the mapping file chooser go through the caller's seam; without one,
   // through Qt's own. The seam is borrowed: the caller clears it before it goes.
@@ -89,11 +98,15 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void BuildForm();
   void RefillList();
+  void UpdateShadowsNote();
   void RunAction(const std::function<void()> &action);
+  // Names the lines of the list read last that were left out, if any.
+  void ReportSkippedLines(const std::filesystem::path &listFile);
   QImage ShpPicture(int frame);
   QImage SpritePicture(int frame);
 

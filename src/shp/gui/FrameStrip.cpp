@@ -29,9 +29,21 @@ void TFrameStrip::Reset(int frameCount, int pictureWidth, int pictureHeight) {
   states_.assign(static_cast<size_t>(frameCount_), TPictureState::Missing);
   cachedBytes_ = 0;
   picturesMade_ = 0;
+  FitSize();
+}
+
+void TFrameStrip::FitSize() {
   // Cells beyond Qt's widget size limit (millions of columns) cannot be shown.
   setFixedSize(static_cast<int>(std::min<int64_t>(StripWidth(), QWIDGETSIZE_MAX)), StripHeight());
   update();
+}
+
+void TFrameStrip::SetZoom(int zoom) {
+  zoom = std::max(zoom, 1);
+  if (zoom == zoom_)
+    return;
+  zoom_ = zoom;
+  FitSize();
 }
 
 void TFrameStrip::Invalidate(int first, int count) {
@@ -49,6 +61,15 @@ void TFrameStrip::Invalidate(int first, int count) {
   const int64_t right = std::min<int64_t>(int64_t{to} * CellWidth() + CellMargin, width());
   if (left < right)
     update(static_cast<int>(left), 0, static_cast<int>(right - left), height());
+}
+
+void TFrameStrip::SetPicked(int first, int count) {
+  const int last = static_cast<int>(int64_t{first} + std::max(count, 1) - 1);
+  if (first == pickedFirst_ && last == pickedLast_)
+    return;
+  pickedFirst_ = first;
+  pickedLast_ = last;
+  update(0, pictureHeight_ * zoom_, width(), NumberBand);
 }
 
 bool TFrameStrip::PictureMade(int frame) const {
@@ -89,7 +110,7 @@ void TFrameStrip::DropPicturesOutside(int first, int last) {
 }
 
 void TFrameStrip::Draw(QPainter &painter, const QRect &rect, const QRect &keep) {
-  const int h = pictureHeight_;
+  const int h = pictureHeight_ * zoom_;
   const int stripHeight = StripHeight();
   const QRect pictureRows(rect.left(), 0, rect.width(), h);
   const QRect band(rect.left(), h, rect.width(), NumberBand);
@@ -113,6 +134,13 @@ void TFrameStrip::Draw(QPainter &painter, const QRect &rect, const QRect &keep) 
   painter.save();
   painter.setClipRect(rect & band);
   painter.setPen(Qt::white);
+  // The picked frames first: a number may reach into the next cell's band.
+  for (int k = std::max(firstNumbered, pickedFirst_); k <= std::min(lastNumbered, pickedLast_); ++k) {
+    const int64_t left = k == 0 ? 2 : k * cellWidth;
+    painter.fillRect(
+        QRect(static_cast<int>(left), h, static_cast<int>((k + 1) * cellWidth - 2 - left), NumberBand),
+        QColor::fromRgb(Picked));
+  }
   for (int k = firstNumbered; k <= lastNumbered; ++k) {
     const int64_t separator = (k + 1) * cellWidth - 2;
     painter.fillRect(QRect(static_cast<int>(separator), h, 2, NumberBand), QColor::fromRgb(Black));
@@ -132,7 +160,9 @@ void TFrameStrip::Draw(QPainter &painter, const QRect &rect, const QRect &keep) 
                        QColor::fromRgb(Black));
     const QImage &picture = Picture(k);
     if (!picture.isNull())
-      painter.drawImage(static_cast<int>(k * cellWidth + 2), 0, picture);
+      painter.drawImage(
+          QRect(static_cast<int>(k * cellWidth + 2), 0, picture.width() * zoom_, picture.height() * zoom_),
+          picture);
   }
 }
 
@@ -158,7 +188,7 @@ void TFrameStrip::mouseReleaseEvent(QMouseEvent *event) {
   const QPoint pixel(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
   // A button let go beside the strip (after a drag) picks nothing.
   if (OnMouseUp && rect().contains(pixel))
-    OnMouseUp(event->button(), pixel.x());
+    OnMouseUp(event->button(), pixel.x() / CellWidth() * (pictureWidth_ + CellMargin));
 }
 
 } // namespace kq

@@ -67,6 +67,18 @@ bool HasDepthPlanes(const TKQ_File &file) {
                      [](const TChannelFrame &f) { return !f.ZValues.empty(); });
 }
 
+void RequireDepthPlanes(const TKQ_File &file, const std::filesystem::path &fileName) {
+  if (!HasDepthPlanes(file))
+    throw Error(fileName, file.ChannelType == 'Z'
+                              ? std::string("its frames have no depth plane to change")
+                              : std::string("not a z-buffer file (its channel type is ") + file.ChannelType +
+                                    "), so it has no depth plane to change");
+}
+
+TAppliedZRange AppliedZRange(const TNewZRange &range) {
+  return {range.NewMin, std::min(255, range.NewMin + range.NewRange)};
+}
+
 void ApplyZRange(const TKQ_File &source, TKQ_File &modified, const TFileZRange &file,
                  const TNewZRange &range) {
   if (source.FrameCount() != modified.FrameCount())
@@ -87,11 +99,7 @@ void ApplyZRange(const TKQ_File &source, TKQ_File &modified, const TFileZRange &
 void ChangeZRangeFile(const std::filesystem::path &fileName, int64_t newMin, int64_t newMax) {
   TKQ_File source('Z');
   source.LoadFromFile(fileName);
-  if (!HasDepthPlanes(source))
-    throw Error(fileName, source.ChannelType == 'Z'
-                              ? std::string("its frames have no depth plane to change")
-                              : std::string("not a z-buffer file (its channel type is ") +
-                                    source.ChannelType + "), so it has no depth plane to change");
+  RequireDepthPlanes(source, fileName);
   TKQ_File modified = source;
   ApplyZRange(source, modified, MeasureZRange(source), NewZRange(newMin, newMax));
   modified.SaveToFile(fileName);

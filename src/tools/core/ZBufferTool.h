@@ -38,6 +38,17 @@ std::array<uint8_t, 256> ZRangeTable(const TFileZRange &file, const TNewZRange &
 
 // True when at least one frame carries a depth plane.
 bool HasDepthPlanes(const TKQ_File &file);
+// Refuses a file none of whose frames carries a depth plane (a plain or shadow file,
+// also one named .kqz) with a kq::Error naming it: there is nothing to rescale.
+void RequireDepthPlanes(const TKQ_File &file, const std::filesystem::path &fileName);
+
+// The lowest and highest depth the new range gives (NewMin, and NewMin + NewRange
+// capped at 255): what is applied, which is not always what was typed.
+struct TAppliedZRange {
+  int Min = 0;
+  int Max = 255;
+};
+TAppliedZRange AppliedZRange(const TNewZRange &range);
 
 // Copies every frame's depth values from source over modified's and rescales the
 // non-zero ones. Frames without depth values are left alone. Throws kq::Error when

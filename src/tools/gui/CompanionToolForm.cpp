@@ -2,6 +2,7 @@
 
 #include "editor/core/CheckerUnit.h"
 #include "tools/core/ToolPreview.h"
+#include "widgets/DialogStart.h"
 #include "widgets/DigitKeyFilter.h"
 #include "widgets/ImageView.h"
 #include "widgets/QtChild.h"
@@ -80,6 +81,9 @@ TCompanionToolForm::TCompanionToolForm(QWidget *parent, const char *caption, con
   column->addSpacing(6);
   column->addWidget(Label2);
   column->addWidget(Edit2);
+  Note = MakeChild<QLabel>(this);
+  Note->setWordWrap(true);
+  column->addWidget(Note);
   column->addStretch(1);
   Button1 = MakeChild<QPushButton>(this, QStringLiteral("Ok"));
   Button2 = MakeChild<QPushButton>(this, QStringLiteral("Cancel"));
@@ -159,19 +163,24 @@ void TCompanionToolForm::Button1Click() {
 
 void TCompanionToolForm::showEvent(QShowEvent *event) {
   Accepted = false;
+  StartWithOk(Button1, Edit1);
   QDialog::showEvent(event);
   // The first frame at once, then the timer.
   TimerTimer();
   Timer->start();
 }
 
-void TCompanionToolForm::done(int result) {
-  Timer->stop();
+void TCompanionToolForm::ReleaseCopies() {
   source_.reset();
   modified_.reset();
   shownFrame_ = -1;
   ShowPicture(Image1, ImageBack1, Image());
   ShowPicture(Image2, ImageBack2, Image());
+}
+
+void TCompanionToolForm::done(int result) {
+  Timer->stop();
+  ReleaseCopies();
   QDialog::done(result);
 }
 

@@ -41,6 +41,8 @@ public:
   TImageView *ImageBack2 = nullptr;
   QLabel *Label1 = nullptr;
   QLabel *Label2 = nullptr;
+  // A note under the two boxes, empty unless the tool has something to say.
+  QLabel *Note = nullptr;
   QPushButton *Button1 = nullptr; // Ok
   QPushButton *Button2 = nullptr; // Cancel
   QTimer *Timer = nullptr;
@@ -64,6 +66,8 @@ protected:
 
   // Reads the file into both copies (the old ones go first); throws kq::Error.
   void LoadCopies(const std::filesystem::path &fileName);
+  // Lets both copies go and empties the pictures.
+  void ReleaseCopies();
   // Re-shows the frame last shown, after a change of the copy.
   void RefreshPreview();
   // One frame of one copy as the picture shows it, at the given size.

@@ -5,11 +5,12 @@
 #include "tools/core/ToolPreview.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace kq {
 
 TFrmChangeOffset::TFrmChangeOffset(QWidget *parent)
-    : TCompanionToolForm(parent, " ", "+- X Offset", "+- Y Offset") {
+    : TCompanionToolForm(parent, "Change Offset", "+- X Offset", "+- Y Offset") {
   XOff = Edit1;
   YOff = Edit2;
   connect(XOff, &QLineEdit::textChanged, this, &TFrmChangeOffset::ApplyOffsets);
@@ -19,6 +20,14 @@ TFrmChangeOffset::TFrmChangeOffset(QWidget *parent)
 void TFrmChangeOffset::OpenOffsetFile(const std::filesystem::path &fileName) {
   LoadCopies(fileName);
   palette_ = LoadPalette16(ChangeExtension(fileName, ".p16"));
+  {
+    // Every file starts unmoved: amounts typed for an earlier one, even a cancelled
+    // one, must not reach it unseen.
+    const QSignalBlocker xBlocker(XOff);
+    const QSignalBlocker yBlocker(YOff);
+    XOff->clear();
+    YOff->clear();
+  }
   ApplyOffsets();
 }
 

@@ -15,8 +15,8 @@ public:
   QLineEdit *XOff = nullptr;
   QLineEdit *YOff = nullptr;
 
-  // Loads the file twice and the .p16 palette beside it (missing: black); the offset
-  // boxes keep their texts and are applied at once. Throws kq::Error.
+  // Loads the file twice and the .p16 palette beside it (missing: black) and empties
+  // the offset boxes, so the file starts unmoved. Throws kq::Error.
   void OpenOffsetFile(const std::filesystem::path &fileName);
   // The changed copy from the unchanged one moved by the two boxes' amounts.
   void ApplyOffsets();

@@ -2,15 +2,19 @@
 
 #include "tools/core/ToolPreview.h"
 
+#include "base/IntegerText.h"
+
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace kq {
 
 TFrmZBufferChange::TFrmZBufferChange(QWidget *parent)
-    : TCompanionToolForm(parent, " Change ZBuffer Min/Max", "MinZ", "MaxZ") {
+    : TCompanionToolForm(parent, "Mass ZBuffer Change", "MinZ", "MaxZ") {
   MinZ = Edit1;
   MaxZ = Edit2;
+  AppliedLabel = Note;
   MinZ->setMaxLength(3);
   MaxZ->setMaxLength(3);
   connect(MinZ, &QLineEdit::textChanged, this, &TFrmZBufferChange::ApplyZRange);
@@ -19,6 +23,12 @@ TFrmZBufferChange::TFrmZBufferChange(QWidget *parent)
 
 void TFrmZBufferChange::OpenZFile(const std::filesystem::path &fileName) {
   LoadCopies(fileName);
+  try {
+    RequireDepthPlanes(*Source(), fileName);
+  } catch (...) {
+    ReleaseCopies();
+    throw;
+  }
   range_ = MeasureZRange(*Source());
   {
     // The range is applied once, after both boxes hold it.
@@ -35,6 +45,13 @@ void TFrmZBufferChange::ApplyZRange() {
     return;
   const TNewZRange range = NewZRangeFromText(MinZ->text().toStdString(), MaxZ->text().toStdString());
   kq::ApplyZRange(*Source(), *MutableModified(), range_, range);
+  // A value above 255 or a MinZ not below MaxZ is applied otherwise than typed; the
+  // boxes keep the typed text (editing goes on), the note says what is applied.
+  const TAppliedZRange applied = AppliedZRange(range);
+  const bool asTyped = ParseInteger(MinZ->text().toStdString()) == applied.Min &&
+                       ParseInteger(MaxZ->text().toStdString()) == applied.Max;
+  AppliedLabel->setText(asTyped ? QString()
+                                : QStringLiteral("Applied as %1 to %2").arg(applied.Min).arg(applied.Max));
   RefreshPreview();
 }
 

@@ -14,9 +14,13 @@ public:
 
   QLineEdit *MinZ = nullptr;
   QLineEdit *MaxZ = nullptr;
+  // The range applied, when it is not what the boxes say (a value above 255, a MinZ
+  // not below MaxZ); empty otherwise. The base's Note.
+  QLabel *AppliedLabel = nullptr;
 
   // Loads the file twice, measures its depth range, puts it into the boxes and applies
-  // it (as each later change of a box does). Throws kq::Error.
+  // it (as each later change of a box does). Throws kq::Error, also for a file without
+  // depths (kqtool zrange's refusal), and then holds nothing.
   void OpenZFile(const std::filesystem::path &fileName);
   // The changed copy from the unchanged one and the two boxes.
   void ApplyZRange();
