@@ -189,7 +189,8 @@ void PrintSizeTable() {
     blank.Width = original.Width;
     blank.Height = original.Height;
     blank.AddFrames(original.FrameCount());
-    const std::vector<uint8_t> zeros(static_cast<size_t>(original.Width) * static_cast<size_t>(original.Height));
+    const std::vector<uint8_t> zeros(static_cast<size_t>(original.Width) *
+                                     static_cast<size_t>(original.Height));
     for (int f = 0; f < original.FrameCount(); ++f)
       blank.StoreFrame(f, zeros, zeros);
     blank.SaveToFile(scratch / "blank.kqz");
@@ -211,14 +212,16 @@ void PrintSizeTable() {
     total[layout][1] += ts;
     total[layout][2] += td;
     const std::string name = fs::relative(shp, corpus / "shp").string() + (layout == 0 ? " (td)" : " (ts)");
-    std::printf("%-58s %6d %8llu %8llu %6.2f %8llu %6.2f\n", name.c_str(), n, static_cast<unsigned long long>(size),
-                static_cast<unsigned long long>(ts), static_cast<double>(ts) / static_cast<double>(size),
-                static_cast<unsigned long long>(td), static_cast<double>(td) / static_cast<double>(size));
+    std::printf("%-58s %6d %8llu %8llu %6.2f %8llu %6.2f\n", name.c_str(), n,
+                static_cast<unsigned long long>(size), static_cast<unsigned long long>(ts),
+                static_cast<double>(ts) / static_cast<double>(size), static_cast<unsigned long long>(td),
+                static_cast<double>(td) / static_cast<double>(size));
   }
   for (size_t layout = 0; layout < 2; ++layout)
     std::printf("%-58s %6s %8llu %8llu %6.2f %8llu %6.2f\n",
                 layout == 0 ? "total of the td originals" : "total of the ts originals", "",
-                static_cast<unsigned long long>(total[layout][0]), static_cast<unsigned long long>(total[layout][1]),
+                static_cast<unsigned long long>(total[layout][0]),
+                static_cast<unsigned long long>(total[layout][1]),
                 static_cast<double>(total[layout][1]) / static_cast<double>(total[layout][0]),
                 static_cast<unsigned long long>(total[layout][2]),
                 static_cast<double>(total[layout][2]) / static_cast<double>(total[layout][0]));

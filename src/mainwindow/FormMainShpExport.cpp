@@ -14,9 +14,8 @@ void TFrmMain::AsSHP1Click() {
     return;
   // tank.kqf offers tank.shp beside it; a sprite never saved, Untitled.shp at home.
   const std::filesystem::path offered =
-      Ed.FileName() == UntitledName
-          ? ToPath(QDir::homePath()) / (std::string(UntitledName) + ".shp")
-          : ChangeExtension(ToPath(QString::fromStdString(Ed.FileName())), ".shp");
+      Ed.FileName() == UntitledName ? ToPath(QDir::homePath()) / (std::string(UntitledName) + ".shp")
+                                    : ChangeExtension(ToPath(QString::fromStdString(Ed.FileName())), ".shp");
   TFrmSHPExport dialog(this);
   dialog.SetPrompts(&Prompts());
   dialog.Prepare(*Ed.Document, offered);

@@ -91,14 +91,16 @@ struct Files {
 
 TEST(ShpExportCommand, WritesTheLayoutAskedForWithThePaletteItShows) {
   Files f;
-  Result r = f.Run({f / "sprite.kqf", f / "out.shp", "--palette-dir", f / "pal", "--shadows", f / "shadows.kqf"});
+  Result r =
+      f.Run({f / "sprite.kqf", f / "out.shp", "--palette-dir", f / "pal", "--shadows", f / "shadows.kqf"});
   ASSERT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
   EXPECT_NE(r.Out.find("Tiberian Sun / Red Alert 2 layout, 12 x 6, 64 frames + 64 shadow frames"),
             std::string::npos)
       << r.Out;
   EXPECT_NE(r.Out.find(f / "pal/TS/unittem.pal"), std::string::npos) << r.Out;
-  EXPECT_NE(r.Out.find("the reader's choice for a Tiberian Sun Unit file, theater Default"), std::string::npos)
+  EXPECT_NE(r.Out.find("the reader's choice for a Tiberian Sun Unit file, theater Default"),
+            std::string::npos)
       << r.Out;
   kq::TSHP back;
   back.LoadFromFile(f / "out.shp");
@@ -133,13 +135,15 @@ TEST(ShpExportCommand, RefusalsExitWithTheirStatusAndLeaveOutAsItWas) {
       {{f / "sprite.kqf", f / "out.shp", "--palette", f / "pal/TS/unittem.pal", "--palette-dir", f / "pal"},
        2,
        "excludes"},
-      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "missing.pal"}, 1, "missing.pal: no such palette file"},
+      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "missing.pal"},
+       1,
+       "missing.pal: no such palette file"},
       {{f / "sprite.kqf", f / "out.shp", "--palette-dir", f / "nowhere"}, 1, "no palette for out.shp"},
       {{f / "sprite.kqf", f / "out.shp", "--palette-dir", f / "pal", "--shadows", f / "few.kqf"},
        1,
        "one frame for each frame"},
-      {{f / "sprite.kqf", f / "out.shp", "--palette-dir", f / "pal", "--shadows", f / "shadows.kqf", "--layout",
-        "td"},
+      {{f / "sprite.kqf", f / "out.shp", "--palette-dir", f / "pal", "--shadows", f / "shadows.kqf",
+        "--layout", "td"},
        1,
        "Tiberian Sun / Red Alert 2 layout only"},
       {{f / "missing.kqf", f / "out.shp", "--palette-dir", f / "pal"}, 1, "missing.kqf"},

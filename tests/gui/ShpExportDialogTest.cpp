@@ -116,7 +116,8 @@ TEST(ShpExportDialog, RefusedInputDisablesOkAndTheLayoutGoesWithThePaletteChosen
   EXPECT_TRUE(dialog.OkButton->isEnabled());
   EXPECT_FALSE(dialog.ShadowsCheck->isEnabled());
   EXPECT_EQ(dialog.Prepared()->Layout, TShpLayout::TiberianDawn);
-  EXPECT_EQ(dialog.PaletteLabel->text(), QStringLiteral("Uses ") + QPath(files.palettes / "TD" / "temperat.pal"));
+  EXPECT_EQ(dialog.PaletteLabel->text(),
+            QStringLiteral("Uses ") + QPath(files.palettes / "TD" / "temperat.pal"));
 
   // Shadows of another frame count are refused with their reason.
   dialog.LayoutBox->setCurrentIndex(0);

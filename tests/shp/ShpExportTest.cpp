@@ -189,8 +189,8 @@ fs::path PaletteFolder(const kqtest::TempDir &dir, const std::vector<std::string
 
 TEST(ShpExport, TheAutomaticPaletteIsTheOneTheReaderChoosesForTheFile) {
   kqtest::TempDir dir;
-  const fs::path folder = PaletteFolder(dir, {"TD/temperat.pal", "TD/desert.pal", "TS/cameo.pal", "RA2/cameo.pal",
-                                              "RA2/unittem.pal", "RA2/isosno.pal"});
+  const fs::path folder = PaletteFolder(dir, {"TD/temperat.pal", "TD/desert.pal", "TS/cameo.pal",
+                                              "RA2/cameo.pal", "RA2/unittem.pal", "RA2/isosno.pal"});
   struct Case {
     int Width, Height, Frames;
     std::optional<TShpLayout> Layout;
@@ -199,8 +199,8 @@ TEST(ShpExport, TheAutomaticPaletteIsTheOneTheReaderChoosesForTheFile) {
     const char *IsoPalette = "";
   };
   const std::vector<Case> cases = {
-      {60, 48, 1, {}, "cameo.shp", "RA2/cameo.pal"},             // a Red Alert 2 cameo
-      {64, 48, 1, {}, "cameo.shp", "TS/cameo.pal"},              // a Tiberian Sun cameo
+      {60, 48, 1, {}, "cameo.shp", "RA2/cameo.pal"},                     // a Red Alert 2 cameo
+      {64, 48, 1, {}, "cameo.shp", "TS/cameo.pal"},                      // a Tiberian Sun cameo
       {50, 50, 8, {}, "tower.shp", "RA2/unittem.pal", "RA2/isosno.pal"}, // an 8-frame Red Alert 2 building
       {30, 30, 6, TShpLayout::TiberianDawn, "hut.des", "TD/desert.pal"}, // the theater by extension
       {30, 30, 6, TShpLayout::TiberianDawn, "hut.shp", "TD/temperat.pal"},
@@ -247,7 +247,8 @@ TEST(ShpExport, APaletteFoundOnlyThroughTheIndicesIsFoundByMappingWithIt) {
     PrepareShpExport(*sprite, nullptr, dir / "unit.shp", options);
     ADD_FAILURE() << "no palette, yet exported";
   } catch (const Error &e) {
-    EXPECT_NE(std::string(e.what()).find("no palette for unit.shp (a Tiberian Sun Unit file"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("no palette for unit.shp (a Tiberian Sun Unit file"),
+              std::string::npos)
         << e.what();
   }
 }
@@ -277,7 +278,7 @@ TEST(ShpExport, ShadowFramesFollowAsIndexOneCentredOnTheCanvas) {
   EXPECT_THROW(PrepareShpExport(*sprite, shadows.get(), dir / "out.shp", options), Error);
 
   plane.assign(72, 0);
-  plane[1 * 12 + 1] = 1; // (1, 1): canvas (0, 2)
+  plane[1 * 12 + 1] = 1;  // (1, 1): canvas (0, 2)
   plane[5 * 12 + 10] = 1; // (10, 5): canvas (9, 6)
   kqs.StoreFrame(1, plane, plane);
   kqs.SaveToFile(dir / "shadow.kqs");

@@ -1,7 +1,7 @@
 // The SHP writer's codes and layouts, each read back by the reader.
+#include "shp/core/ShpWriter.h"
 #include "shp/core/Format80Encoder.h"
 #include "shp/core/SHP.h"
-#include "shp/core/ShpWriter.h"
 #include "shp/core/ZeroRunEncoder.h"
 
 #include "base/Error.h"
@@ -221,8 +221,8 @@ TEST(ShpWriter, SizesAndCountsOutsideTheFormatAreRefused) {
   };
   for (const Case &c : {Case{0, 5, 1, "has nothing to write"}, Case{5, 0, 1, "has nothing to write"},
                         Case{65536, 5, 1, "larger than an SHP file holds"},
-                        Case{5, 70000, 1, "larger than an SHP file holds"},
-                        Case{5, 5, 0, "without frames"}, Case{5, 5, 65536, "more than an SHP file"}}) {
+                        Case{5, 70000, 1, "larger than an SHP file holds"}, Case{5, 5, 0, "without frames"},
+                        Case{5, 5, 65536, "more than an SHP file"}}) {
     for (TShpLayout layout : {TShpLayout::TiberianDawn, TShpLayout::TiberianSun}) {
       try {
         CheckShpFits(c.Width, c.Height, c.Frames, layout);

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "base/SystemMemory.h"
 #include "document/KQF.h"
 #include "shp/core/SHP.h"
 #include "shp/core/ShpColourMap.h"
@@ -320,6 +321,13 @@ TShpExport PrepareShpExport(const TKQF &sprite, const TKQF *shadows, const fs::p
     throw Error(sprite.FileName, e.what());
   }
 
+  // One byte per pixel and frame for the indices, before the file itself.
+  const uint64_t indexBytes = static_cast<uint64_t>(result.Frames + result.ShadowFrames) * sprite.PlaneSize();
+  const uint64_t memory = PhysicalMemoryBytes();
+  if (memory != 0 && indexBytes > memory)
+    throw Error(sprite.FileName, "its palette indices alone need " + std::to_string(indexBytes >> 20) +
+                                     " MiB, more than this machine has (" + std::to_string(memory >> 20) +
+                                     " MiB)");
   TShpIndexFrames frames;
   frames.Width = sprite.Width;
   frames.Height = sprite.Height;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <system_error>
 
 namespace kq {
@@ -156,7 +157,8 @@ void TFrmSHPExport::BuildForm() {
   grid->addWidget(ShadowsButton, 5, 2);
 
   auto *previews = MakeChild<QGridLayout>(static_cast<QWidget *>(nullptr));
-  previews->addWidget(MakeChild<QLabel>(this, QStringLiteral("Frame 1 of the sprite")), 0, 0, Qt::AlignHCenter);
+  previews->addWidget(MakeChild<QLabel>(this, QStringLiteral("Frame 1 of the sprite")), 0, 0,
+                      Qt::AlignHCenter);
   previews->addWidget(MakeChild<QLabel>(this, QStringLiteral("Frame 1 in the game palette")), 0, 1,
                       Qt::AlignHCenter);
   SpritePreview = MakeChild<TImageView>(this);
@@ -170,7 +172,8 @@ void TFrmSHPExport::BuildForm() {
   outer->addLayout(previews);
 
   auto *note = MakeChild<QLabel>(
-      this, QStringLiteral("The z-buffer and the extra data are not part of the SHP format and are not written."));
+      this,
+      QStringLiteral("The z-buffer and the extra data are not part of the SHP format and are not written."));
   note->setWordWrap(true);
   outer->addWidget(note);
 
@@ -269,7 +272,8 @@ void TFrmSHPExport::Recompute() {
   if (sprite_ == nullptr)
     return;
   const TBusyCursor busy;
-  SpritePreview->SetPicture(PreviewPicture(SpriteFramePicture(*sprite_, 0)));
+  SpritePreview->SetPicture(sprite_->FrameCount() > 0 ? PreviewPicture(SpriteFramePicture(*sprite_, 0))
+                                                      : QImage());
   GamePreview->SetPicture(QImage());
   PaletteLabel->clear();
   const fs::path out = OutFile();
@@ -277,8 +281,9 @@ void TFrmSHPExport::Recompute() {
     if (out.empty())
       throw Error("name the SHP file to write");
     if (!IsShpFileName(out))
-      throw Error(out, "not an SHP file name: it must end in .shp or a theater's extension (.tem, .sno, .urb, "
-                       ".lun, .des, .ubn, .int, .win)");
+      throw Error(out,
+                  "not an SHP file name: it must end in .shp or a theater's extension (.tem, .sno, .urb, "
+                  ".lun, .des, .ubn, .int, .win)");
     TShpExportOptions options;
     options.Layout = static_cast<TShpLayout>(LayoutBox->currentData().toInt());
     options.PaletteFolder = PaletteFolder;
@@ -289,10 +294,11 @@ void TFrmSHPExport::Recompute() {
     }
     const bool withShadows = ShadowsCheck->isEnabled() && ShadowsCheck->isChecked();
     prepared_ = PrepareShpExport(*sprite_, withShadows ? Shadows() : nullptr, out, options);
+  } catch (const std::bad_alloc &) {
+    ShowProblem(QStringLiteral("Not enough memory to work out this export."));
+    return;
   } catch (const std::exception &e) {
-    StatusLabel->setText(QStringLiteral("<span style='color:#b00000'>%1</span>")
-                             .arg(QString::fromStdString(e.what()).toHtmlEscaped()));
-    UpdateControls();
+    ShowProblem(QString::fromStdString(e.what()));
     return;
   }
   const TShpExportPalette &palette = prepared_->Palette;
@@ -305,12 +311,21 @@ void TFrmSHPExport::Recompute() {
   if (!palette.IsoFile.empty())
     used += QStringLiteral("; frame 4 with ") + FromPath(palette.IsoFile);
   PaletteLabel->setText(used);
-  QString status = QStringLiteral("%1 x %2, %3 frames").arg(prepared_->Width).arg(prepared_->Height).arg(prepared_->Frames);
+  QString status = QStringLiteral("%1 x %2, %3 frames")
+                       .arg(prepared_->Width)
+                       .arg(prepared_->Height)
+                       .arg(prepared_->Frames);
   if (prepared_->ShadowFrames > 0)
     status += QStringLiteral(" + %1 shadow frames").arg(prepared_->ShadowFrames);
   status += QStringLiteral(": %1 bytes").arg(static_cast<qulonglong>(prepared_->Bytes.size()));
   StatusLabel->setText(status.toHtmlEscaped());
   ShowPreviews();
+  UpdateControls();
+}
+
+void TFrmSHPExport::ShowProblem(const QString &text) {
+  prepared_.reset();
+  StatusLabel->setText(QStringLiteral("<span style='color:#b00000'>%1</span>").arg(text.toHtmlEscaped()));
   UpdateControls();
 }
 
@@ -323,8 +338,9 @@ void TFrmSHPExport::ShowPreviews() {
 }
 
 void TFrmSHPExport::FileButtonClick() {
-  const QString chosen = Prompts().ChooseSaveFile(this, QString::fromLatin1(Caption), FileEdit->text(),
-                                                  QString::fromLatin1(kShpFilter), QStringLiteral("shp"), nullptr);
+  const QString chosen =
+      Prompts().ChooseSaveFile(this, QString::fromLatin1(Caption), FileEdit->text(),
+                               QString::fromLatin1(kShpFilter), QStringLiteral("shp"), nullptr);
   if (chosen.isEmpty())
     return;
   FileEdit->setText(chosen);
@@ -350,8 +366,9 @@ void TFrmSHPExport::PaletteButtonClick() {
 }
 
 void TFrmSHPExport::ShadowsButtonClick() {
-  const QString chosen = Prompts().ChooseOpenFile(this, QStringLiteral("The Shadow Sprite"), ShadowsEdit->text(),
-                                                  QString::fromLatin1(kShadowFilter), nullptr);
+  const QString chosen =
+      Prompts().ChooseOpenFile(this, QStringLiteral("The Shadow Sprite"), ShadowsEdit->text(),
+                               QString::fromLatin1(kShadowFilter), nullptr);
   if (chosen.isEmpty())
     return;
   ShadowsEdit->setText(chosen);
@@ -367,10 +384,9 @@ void TFrmSHPExport::OkButtonClick() {
     return;
   const fs::path out = OutFile();
   if (FileExists(out) && out != confirmedFile_) {
-    const auto answer = Prompts().Ask(this, QString::fromLatin1(Caption),
-                                      FromPath(out) + QStringLiteral(" already exists. Replace it?"),
-                                      TUserPrompts::TIcon::Question,
-                                      {TUserPrompts::TButton::Yes, TUserPrompts::TButton::No});
+    const auto answer = Prompts().Ask(
+        this, QString::fromLatin1(Caption), FromPath(out) + QStringLiteral(" already exists. Replace it?"),
+        TUserPrompts::TIcon::Question, {TUserPrompts::TButton::Yes, TUserPrompts::TButton::No});
     if (answer != TUserPrompts::TButton::Yes)
       return;
   }

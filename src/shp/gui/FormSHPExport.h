@@ -88,6 +88,7 @@ private:
   void ScheduleRecompute();
   void UpdateControls();
   void ShowPreviews();
+  void ShowProblem(const QString &text);
   std::filesystem::path OutFile() const;
   const TKQF *Shadows();
 
