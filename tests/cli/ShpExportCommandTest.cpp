@@ -152,8 +152,9 @@ TEST(ShpExportCommand, RefusalsExitWithTheirStatusAndLeaveOutAsItWas) {
     const Result r = f.Run(c.Args);
     EXPECT_EQ(r.Code, c.Code) << c.Message << "\n" << r.Err;
     EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
-    if (c.Code == 1)
+    if (c.Code == 1) {
       EXPECT_EQ(r.Err.rfind("kqtool: ", 0), 0u) << r.Err;
+    }
     EXPECT_TRUE(f.OldOutKept()) << c.Message;
     EXPECT_EQ(r.Out, "");
   }

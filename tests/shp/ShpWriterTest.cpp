@@ -104,8 +104,9 @@ TEST(Format80Encoder, EveryPlaneDecodesToItselfWithCopiesThatDoNotOverlap) {
     Bytes decoded(c.Plane.size(), 0xEE);
     EXPECT_EQ(DecodeFormat80(code, decoded), c.Plane.size());
     EXPECT_TRUE(decoded == c.Plane);
-    if (c.MaxCode != 0)
+    if (c.MaxCode != 0) {
       EXPECT_LE(code.size(), c.MaxCode);
+    }
   }
   EXPECT_EQ(EncodeFormat80({}), Bytes{0x80});
 }
@@ -156,10 +157,11 @@ void ExpectReadsBack(const TShpIndexFrames &frames, TShpLayout layout, const Byt
   for (size_t f = 0; f < frames.Frames.size(); ++f) {
     const TSHPFrame &frame = shp.Frames[f];
     const Bytes &expected = frames.Frames[f];
-    if (frame.Pixels.empty())
+    if (frame.Pixels.empty()) {
       EXPECT_TRUE(std::all_of(expected.begin(), expected.end(), [](uint8_t v) { return v == 0; })) << f;
-    else
+    } else {
       EXPECT_TRUE(frame.Pixels == expected) << "frame " << f;
+    }
   }
 }
 

@@ -77,7 +77,7 @@ QImage PreviewPicture(const Image &picture) {
   return shown;
 }
 
-QLabel *Caption(QWidget *parent, const char *text) {
+QLabel *RowCaption(QWidget *parent, const char *text) {
   auto *label = MakeChild<QLabel>(parent, QString::fromLatin1(text));
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return label;
@@ -110,14 +110,14 @@ void TFrmSHPExport::BuildForm() {
   grid->setColumnStretch(1, 1);
   outer->addLayout(grid);
 
-  grid->addWidget(Caption(this, "File:"), 0, 0);
+  grid->addWidget(RowCaption(this, "File:"), 0, 0);
   FileEdit = MakeChild<QLineEdit>(this);
   FileEdit->setMinimumWidth(380);
   grid->addWidget(FileEdit, 0, 1);
   FileButton = MakeChild<QPushButton>(this, QStringLiteral("Choose..."));
   grid->addWidget(FileButton, 0, 2);
 
-  grid->addWidget(Caption(this, "Layout:"), 1, 0);
+  grid->addWidget(RowCaption(this, "Layout:"), 1, 0);
   LayoutBox = MakeChild<QComboBox>(this);
   LayoutBox->addItem(QString::fromLatin1(ShpLayoutName(TShpLayout::TiberianSun)),
                      static_cast<int>(TShpLayout::TiberianSun));
@@ -125,7 +125,7 @@ void TFrmSHPExport::BuildForm() {
                      static_cast<int>(TShpLayout::TiberianDawn));
   grid->addWidget(LayoutBox, 1, 1, Qt::AlignLeft);
 
-  grid->addWidget(Caption(this, "Palette:"), 2, 0);
+  grid->addWidget(RowCaption(this, "Palette:"), 2, 0);
   FolderPaletteRadio =
       MakeChild<QRadioButton>(this, QStringLiteral("The one the game reader chooses for the file's name"));
   FolderPaletteRadio->setChecked(true);
@@ -146,7 +146,7 @@ void TFrmSHPExport::BuildForm() {
   PaletteLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   grid->addWidget(PaletteLabel, 4, 1, 1, 2);
 
-  grid->addWidget(Caption(this, "Shadows:"), 5, 0);
+  grid->addWidget(RowCaption(this, "Shadows:"), 5, 0);
   auto *shadowRow = MakeChild<QHBoxLayout>(static_cast<QWidget *>(nullptr));
   ShadowsCheck = MakeChild<QCheckBox>(this, QStringLiteral("Shadow frames from:"));
   shadowRow->addWidget(ShadowsCheck);
