@@ -26,7 +26,9 @@ struct Result {
 };
 
 Result Run(const std::vector<std::string> &args, const fs::path &scratch) {
-  std::string command = std::string("\"") + KQTOOL_PATH + "\"";
+  std::string command = "\"";
+  command += KQTOOL_PATH;
+  command += "\"";
   for (const std::string &arg : args)
     command += " \"" + arg + "\"";
   const fs::path out = scratch / "stdout.txt";
