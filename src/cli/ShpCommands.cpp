@@ -91,6 +91,7 @@ void RunShpImport(const TShpOptions &o) {
 
 struct TShpExportCommand {
   std::string Sprite, Out, Layout, Palette, PaletteDir, Shadows;
+  bool KeyFrames = false;
 };
 
 // The output's name: .shp or a theater's extension, else a usage error.
@@ -132,6 +133,7 @@ void RunShpExport(const TShpExportCommand &o, const TGlobalOptions &global) {
     options.Layout = o.Layout == "td" ? kq::TShpLayout::TiberianDawn : kq::TShpLayout::TiberianSun;
   options.PaletteFile = o.Palette;
   options.PaletteFolder = PaletteFolder(o.PaletteDir);
+  options.KeyFramesOnly = o.KeyFrames;
   kq::TShpExport prepared;
   {
     TProgress progress(global);
@@ -220,8 +222,9 @@ void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions 
     auto *cmd = app.add_subcommand("shp-export", "Write a sprite as a game SHP file");
     cmd->footer(
         "Layouts: ts = Tiberian Sun / Red Alert 2 (each frame cut to its pixels, raw rows or zero-run\n"
-        "lines, whichever is smaller), td = Tiberian Dawn / Red Alert (every frame Format80 over the\n"
-        "canvas). Without --layout: td for a palette of the TD or RA1 folder, else ts.\n"
+        "lines, whichever is smaller), td = Tiberian Dawn / Red Alert (each frame the smallest of a\n"
+        "Format80 key frame and a Format40 delta over an earlier frame; --key-frames: key frames\n"
+        "only). Without --layout: td for a palette of the TD or RA1 folder, else ts.\n"
         "Colours: alpha below 128 is transparent (index 0); side-colour pixels take indices 16-31,\n"
         "all others 1-15 and 32-255: the lowest index whose colour reduces to the pixel's exact\n"
         "16-bit colour, else the nearest colour. Without --palette, the palette is the one the SHP\n"
@@ -240,6 +243,7 @@ void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions 
         cmd->add_option("--palette", o->Palette, "The game palette (.pal, 768 bytes) to map with");
     cmd->add_option("--palette-dir", o->PaletteDir, paletteHelp)->excludes(palette);
     cmd->add_option("--shadows", o->Shadows, "A shadow sprite to write as the second half of the frames");
+    cmd->add_flag("--key-frames", o->KeyFrames, "td: every frame a Format80 key frame, no Format40 deltas");
     commands.Add(cmd, [o, &global] { RunShpExport(*o, global); });
   }
 }

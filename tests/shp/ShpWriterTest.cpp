@@ -1,5 +1,6 @@
 // The SHP writer's codes and layouts, each read back by the reader.
 #include "shp/core/ShpWriter.h"
+#include "shp/core/Format40Encoder.h"
 #include "shp/core/Format80Encoder.h"
 #include "shp/core/SHP.h"
 #include "shp/core/ZeroRunEncoder.h"
@@ -111,6 +112,45 @@ TEST(Format80Encoder, EveryPlaneDecodesToItselfWithCopiesThatDoNotOverlap) {
   EXPECT_EQ(EncodeFormat80({}), Bytes{0x80});
 }
 
+TEST(Format40Encoder, EveryDeltaCoversThePlaneAndDecodesToTheTarget) {
+  std::mt19937 rng(11);
+  struct Case {
+    std::string Name;
+    Bytes Base, Target;
+    size_t MaxCode;
+  };
+  std::vector<Case> cases;
+  Bytes base(70000);
+  for (auto &v : base)
+    v = static_cast<uint8_t>(rng() % 7);
+  cases.push_back({"no change: skips over the whole plane", base, base, 12});
+  Bytes changed = base;
+  for (size_t i = 100; i < 400; ++i)
+    changed[i] = static_cast<uint8_t>(base[i] ^ 0x35); // one XOR value: a fill
+  for (size_t i = 1000; i < 1050; ++i)
+    changed[i] = static_cast<uint8_t>(rng()); // scattered: XOR bytes
+  changed.back() = static_cast<uint8_t>(changed.back() + 1);
+  cases.push_back({"a fill, XOR bytes and the last byte", base, changed, 120});
+  Bytes noise(3000);
+  for (auto &v : noise)
+    v = static_cast<uint8_t>(rng());
+  cases.push_back({"all different", Bytes(3000, 0), noise, 3000 + 3000 / 127 + 4});
+  cases.push_back({"one byte", Bytes{4}, Bytes{9}, 5});
+  TFormat40Encoder encoder;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Bytes code{0x11};
+    const size_t size = encoder.Encode(c.Base, c.Target, code);
+    EXPECT_EQ(size, code.size() - 1);
+    EXPECT_LE(size, c.MaxCode);
+    EXPECT_EQ(Bytes(code.end() - 3, code.end()), (Bytes{0x80, 0, 0}));
+    // Bytes no command reaches would keep 0xEE.
+    Bytes decoded(c.Target.size(), 0xEE);
+    DecodeFormat40(std::span<const uint8_t>(code).subspan(1), c.Base, decoded);
+    EXPECT_TRUE(decoded == c.Target);
+  }
+}
+
 TEST(ZeroRunEncoder, LinesDecodeToTheRectangleAndSayTheirLength) {
   // 4 x 2 at (1, 1) of a 6 x 3 canvas; 300 zeros need two runs.
   Bytes canvas(6 * 3, 0);
@@ -202,6 +242,47 @@ TEST(ShpWriter, BothLayoutsReadBackWithEveryIndexAndShareEqualFrames) {
       EXPECT_EQ(U32(file, header(3) + 20), U32(file, header(0) + 20));
     }
   }
+}
+
+TEST(ShpWriter, TiberianDawnFramesAreKeyFramesOrDeltasChainedAsTheGamesChainThem) {
+  // A figure moving one pixel a frame over a busy background: deltas are far smaller
+  // than key frames. Frame 5 goes back to frame 0.
+  std::mt19937 rng(3);
+  Bytes background(64 * 48);
+  for (auto &v : background)
+    v = static_cast<uint8_t>(rng() % 200 + 1);
+  std::vector<Bytes> planes;
+  for (int f = 0; f < 8; ++f) {
+    Bytes plane = background;
+    const int at = f == 5 ? 0 : f;
+    for (int y = 10; y < 20; ++y)
+      for (int x = 10 + at; x < 20 + at; ++x)
+        plane[static_cast<size_t>(y * 64 + x)] = 250;
+    planes.push_back(plane);
+  }
+  const TShpIndexFrames frames = MakeFrames(64, 48, planes);
+  const Bytes deltas = WriteShp(frames, TShpLayout::TiberianDawn);
+  const Bytes keys = WriteShp(frames, TShpLayout::TiberianDawn, true);
+  ExpectReadsBack(frames, TShpLayout::TiberianDawn, deltas);
+  ExpectReadsBack(frames, TShpLayout::TiberianDawn, keys);
+  EXPECT_LT(deltas.size() * 3, keys.size());
+  const auto entry = [](const Bytes &, size_t f) { return 14 + f * 8; };
+  const auto offset = [](const Bytes &file, size_t at) {
+    return Word(file, at) | (size_t{file[at + 2]} << 16);
+  };
+  for (size_t f = 0; f < 8; ++f)
+    EXPECT_EQ(keys[entry(keys, f) + 3], 0x80) << f;
+  // Key frame 0, a delta over it starting the chain, then deltas over the frame before
+  // naming the chain's first frame; frame 5 shares frame 0's data.
+  EXPECT_EQ(deltas[entry(deltas, 0) + 3], 0x80);
+  EXPECT_EQ(deltas[entry(deltas, 1) + 3], 0x40);
+  EXPECT_EQ(offset(deltas, entry(deltas, 1) + 4), offset(deltas, entry(deltas, 0)));
+  EXPECT_EQ(deltas[entry(deltas, 1) + 7], 0x80);
+  EXPECT_EQ(deltas[entry(deltas, 2) + 3], 0x20);
+  EXPECT_EQ(offset(deltas, entry(deltas, 2) + 4), 1u);
+  EXPECT_EQ(deltas[entry(deltas, 2) + 7], 0x48);
+  EXPECT_EQ(offset(deltas, entry(deltas, 5)), offset(deltas, entry(deltas, 0)));
+  EXPECT_EQ(deltas[entry(deltas, 5) + 3], 0x80);
 }
 
 TEST(ShpWriter, RawRowsEndingInTheTrailerMarkAreNotTakenForATrailer) {

@@ -344,7 +344,7 @@ TShpExport PrepareShpExport(const TKQF &sprite, const TKQF *shadows, const fs::p
     const fs::path folder = options.PaletteFolder.empty() ? DefaultPaletteFolder() : options.PaletteFolder;
     result.Palette = ChooseAndMap(sprite, result.Layout, frames, outFile, folder);
   }
-  result.Bytes = WriteShp(frames, result.Layout, progress);
+  result.Bytes = WriteShp(frames, result.Layout, options.KeyFramesOnly, progress);
   return result;
 }
 

@@ -27,6 +27,8 @@ struct TShpExportOptions {
   std::filesystem::path PaletteFile;
   // Empty: the program's palette folder.
   std::filesystem::path PaletteFolder;
+  // Tiberian Dawn / Red Alert layout: every frame a key frame, no Format40 deltas.
+  bool KeyFramesOnly = false;
 };
 
 // The palette a file is mapped with.

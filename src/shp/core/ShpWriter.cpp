@@ -1,10 +1,12 @@
 #include "shp/core/ShpWriter.h"
 
 #include "base/Error.h"
+#include "shp/core/Format40Encoder.h"
 #include "shp/core/Format80Encoder.h"
 #include "shp/core/ZeroRunEncoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <unordered_map>
@@ -18,6 +20,11 @@ constexpr size_t kTDEntrySize = 8;
 constexpr size_t kTSHeaderSize = 8;
 constexpr size_t kTSFrameHeaderSize = 24;
 constexpr uint8_t kFormat80 = 0x80;
+constexpr uint8_t kFormat40OverKey = 0x40;
+constexpr uint8_t kFormat40OverPrevious = 0x20;
+// What the games' files hold in the reference fields of a 0x20 frame: the index of the
+// 0x40 frame its chain starts with, and this format byte.
+constexpr uint8_t kChainReferenceFormat = 0x48;
 // Compression flags of a Tiberian Sun frame; bit 1 is what the reader tests.
 constexpr uint32_t kRawRows = 1;
 constexpr uint32_t kZeroRuns = 3;
@@ -90,31 +97,79 @@ void CheckPlanes(const TShpIndexFrames &frames) {
                   std::to_string(frames.Width) + " x " + std::to_string(frames.Height));
 }
 
-std::vector<uint8_t> WriteTD(const TShpIndexFrames &frames, const TShpWriteProgress &progress) {
+std::vector<uint8_t> WriteTD(const TShpIndexFrames &frames, bool keyFramesOnly,
+                             const TShpWriteProgress &progress) {
   const size_t n = frames.Frames.size();
   const size_t dataStart = kTDHeaderSize + (n + 2) * kTDEntrySize;
   std::vector<uint8_t> file(dataStart, 0);
   Put16(file, 0, n);
   Put16(file, 6, static_cast<uint64_t>(frames.Width));
   Put16(file, 8, static_cast<uint64_t>(frames.Height));
-  // Equal frames are found before encoding: their planes are compared, not their codes.
-  std::unordered_multimap<uint64_t, size_t> seen;
-  std::vector<uint64_t> offsets(n, 0);
-  TFormat80Encoder encoder;
+  struct TEntry {
+    uint64_t Offset = 0;
+    uint8_t Format = kFormat80;
+    uint64_t Reference = 0;
+    uint8_t ReferenceFormat = 0;
+  };
+  std::vector<TEntry> entries(n);
+  // Key frames already written, found again by their planes: an equal frame points at
+  // the same data. Delta frames are not shared, since their data means something only
+  // over the frames before them.
+  std::unordered_multimap<uint64_t, size_t> keyFrames;
+  TFormat80Encoder keyEncoder;
+  TFormat40Encoder deltaEncoder;
+  std::vector<uint8_t> key, overKey, overPrevious;
+  size_t lastKey = 0;    // the key frame deltas of format 0x40 build on
+  size_t chainStart = 0; // the 0x40 frame a run of 0x20 frames follows
+  bool inChain = false;
   size_t largest = 0;
   for (size_t f = 0; f < n; ++f) {
     const std::vector<uint8_t> &plane = frames.Frames[f];
     const uint64_t hash = HashBytes(plane);
-    const auto [first, last] = seen.equal_range(hash);
+    const auto [first, last] = keyFrames.equal_range(hash);
     const auto same =
-        std::find_if(first, last, [&](const auto &entry) { return frames.Frames[entry.second] == plane; });
+        std::find_if(first, last, [&](const auto &e) { return frames.Frames[e.second] == plane; });
     if (same != last) {
-      offsets[f] = offsets[same->second];
+      entries[f] = entries[same->second];
+      lastKey = f;
+      inChain = false;
     } else {
-      offsets[f] = file.size();
-      encoder.Encode(plane, file);
-      largest = std::max<size_t>(largest, file.size() - offsets[f]);
-      seen.emplace(hash, f);
+      // The smallest of a key frame, a delta over the last key frame and, inside a
+      // chain, a delta over the frame before.
+      key.clear();
+      keyEncoder.Encode(plane, key);
+      size_t keySize = key.size();
+      size_t size40 = SIZE_MAX;
+      size_t size20 = SIZE_MAX;
+      if (!keyFramesOnly && f > 0) {
+        overKey.clear();
+        size40 = deltaEncoder.Encode(frames.Frames[lastKey], plane, overKey);
+        if (inChain) {
+          overPrevious.clear();
+          size20 = deltaEncoder.Encode(frames.Frames[f - 1], plane, overPrevious);
+        }
+      }
+      TEntry &entry = entries[f];
+      entry.Offset = file.size();
+      if (keySize <= size40 && keySize <= size20) {
+        file.insert(file.end(), key.begin(), key.end());
+        keyFrames.emplace(hash, f);
+        lastKey = f;
+        inChain = false;
+      } else if (size40 <= size20) {
+        file.insert(file.end(), overKey.begin(), overKey.end());
+        entry.Format = kFormat40OverKey;
+        entry.Reference = entries[lastKey].Offset;
+        entry.ReferenceFormat = kFormat80;
+        chainStart = f;
+        inChain = true;
+      } else {
+        file.insert(file.end(), overPrevious.begin(), overPrevious.end());
+        entry.Format = kFormat40OverPrevious;
+        entry.Reference = chainStart;
+        entry.ReferenceFormat = kChainReferenceFormat;
+      }
+      largest = std::max<size_t>(largest, file.size() - entry.Offset);
       if (file.size() > MaxTDFileSize)
         throw Error("the frames need more than the " + std::to_string(MaxTDFileSize >> 20) +
                     " MiB the Tiberian Dawn / Red Alert layout can address");
@@ -124,9 +179,11 @@ std::vector<uint8_t> WriteTD(const TShpIndexFrames &frames, const TShpWriteProgr
   }
   Put16(file, 10, std::min<size_t>(largest, 0xFFFF));
   for (size_t f = 0; f < n; ++f) {
-    const size_t entry = kTDHeaderSize + f * kTDEntrySize;
-    Put24(file, entry, offsets[f]);
-    file[entry + 3] = kFormat80;
+    const size_t at = kTDHeaderSize + f * kTDEntrySize;
+    Put24(file, at, entries[f].Offset);
+    file[at + 3] = entries[f].Format;
+    Put24(file, at + 4, entries[f].Reference);
+    file[at + 7] = entries[f].ReferenceFormat;
   }
   // Entry n holds the end of the data; entry n + 1 stays zero.
   Put24(file, kTDHeaderSize + n * kTDEntrySize, file.size());
@@ -241,11 +298,12 @@ void CheckShpFits(int64_t width, int64_t height, int64_t frames, TShpLayout layo
                 " layout holds (" + std::to_string(MaxShpFrames) + ")");
 }
 
-std::vector<uint8_t> WriteShp(const TShpIndexFrames &frames, TShpLayout layout,
+std::vector<uint8_t> WriteShp(const TShpIndexFrames &frames, TShpLayout layout, bool keyFramesOnly,
                               const TShpWriteProgress &progress) {
   CheckShpFits(frames.Width, frames.Height, static_cast<int64_t>(frames.Frames.size()), layout);
   CheckPlanes(frames);
-  return layout == TShpLayout::TiberianDawn ? WriteTD(frames, progress) : WriteTS(frames, progress);
+  return layout == TShpLayout::TiberianDawn ? WriteTD(frames, keyFramesOnly, progress)
+                                            : WriteTS(frames, progress);
 }
 
 } // namespace kq

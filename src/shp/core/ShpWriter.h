@@ -35,13 +35,16 @@ void CheckShpFits(int64_t width, int64_t height, int64_t frames, TShpLayout layo
 // Called after each frame is encoded, with the frames done and the frame count.
 using TShpWriteProgress = std::function<void(int done, int total)>;
 
-// The whole file. Tiberian Dawn / Red Alert layout: one Format80 key frame over the
-// canvas per frame. Tiberian Sun / Red Alert 2 layout: each frame cut to the rectangle
-// of its non-zero indices and stored as raw rows or zero-run lines, whichever is
-// smaller; a frame without such an index has no data. In both, frames with the same
-// data share it. Throws kq::Error when the frames do not fit the layout or a plane
-// does not have the canvas size.
-std::vector<uint8_t> WriteShp(const TShpIndexFrames &frames, TShpLayout layout,
+// The whole file. Tiberian Dawn / Red Alert layout: per frame the smallest of a
+// Format80 key frame over the canvas, a Format40 delta over the last key frame (0x40)
+// and, after such a delta, a Format40 delta over the frame before (0x20), chained as
+// the games' own files chain them; with keyFramesOnly every frame is a key frame.
+// Tiberian Sun / Red Alert 2 layout: each frame cut to the rectangle of its non-zero
+// indices and stored as raw rows or zero-run lines, whichever is smaller; a frame
+// without such an index has no data. In both, frames equal to an earlier one share its
+// data (in the first layout, an earlier key frame's). Throws kq::Error when the frames
+// do not fit the layout or a plane does not have the canvas size.
+std::vector<uint8_t> WriteShp(const TShpIndexFrames &frames, TShpLayout layout, bool keyFramesOnly = false,
                               const TShpWriteProgress &progress = {});
 
 } // namespace kq

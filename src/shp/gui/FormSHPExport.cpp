@@ -123,7 +123,12 @@ void TFrmSHPExport::BuildForm() {
                      static_cast<int>(TShpLayout::TiberianSun));
   LayoutBox->addItem(QString::fromLatin1(ShpLayoutName(TShpLayout::TiberianDawn)),
                      static_cast<int>(TShpLayout::TiberianDawn));
-  grid->addWidget(LayoutBox, 1, 1, Qt::AlignLeft);
+  auto *layoutRow = MakeChild<QHBoxLayout>(static_cast<QWidget *>(nullptr));
+  layoutRow->addWidget(LayoutBox);
+  KeyFramesCheck = MakeChild<QCheckBox>(this, QStringLiteral("Key frames only (no Format40 deltas)"));
+  layoutRow->addWidget(KeyFramesCheck);
+  layoutRow->addStretch(1);
+  grid->addLayout(layoutRow, 1, 1);
 
   grid->addWidget(RowCaption(this, "Palette:"), 2, 0);
   FolderPaletteRadio =
@@ -198,6 +203,7 @@ void TFrmSHPExport::BuildForm() {
   connect(LayoutBox, &QComboBox::activated, this, [this] { Recompute(); });
   connect(FolderPaletteRadio, &QRadioButton::toggled, this, [this] { Recompute(); });
   connect(ShadowsCheck, &QCheckBox::toggled, this, [this] { Recompute(); });
+  connect(KeyFramesCheck, &QCheckBox::toggled, this, [this] { Recompute(); });
   connect(FileButton, &QPushButton::clicked, this, [this] { FileButtonClick(); });
   connect(PaletteButton, &QPushButton::clicked, this, [this] { PaletteButtonClick(); });
   connect(ShadowsButton, &QPushButton::clicked, this, [this] { ShadowsButtonClick(); });
@@ -259,6 +265,7 @@ const TKQF *TFrmSHPExport::Shadows() {
 
 void TFrmSHPExport::UpdateControls() {
   const bool ts = LayoutBox->currentData().toInt() == static_cast<int>(TShpLayout::TiberianSun);
+  KeyFramesCheck->setEnabled(!ts);
   ShadowsCheck->setEnabled(ts);
   ShadowsEdit->setEnabled(ts && ShadowsCheck->isChecked());
   ShadowsButton->setEnabled(ts);
@@ -287,6 +294,7 @@ void TFrmSHPExport::Recompute() {
     TShpExportOptions options;
     options.Layout = static_cast<TShpLayout>(LayoutBox->currentData().toInt());
     options.PaletteFolder = PaletteFolder;
+    options.KeyFramesOnly = KeyFramesCheck->isChecked();
     if (FilePaletteRadio->isChecked()) {
       options.PaletteFile = ToPath(PaletteEdit->text().trimmed());
       if (options.PaletteFile.empty())

@@ -40,7 +40,8 @@ public:
 
   QLineEdit *FileEdit = nullptr;
   QPushButton *FileButton = nullptr;
-  QComboBox *LayoutBox = nullptr; // Tiberian Sun / Red Alert 2, Tiberian Dawn / Red Alert
+  QComboBox *LayoutBox = nullptr;      // Tiberian Sun / Red Alert 2, Tiberian Dawn / Red Alert
+  QCheckBox *KeyFramesCheck = nullptr; // Tiberian Dawn / Red Alert: no Format40 deltas
   QRadioButton *FolderPaletteRadio = nullptr;
   QRadioButton *FilePaletteRadio = nullptr;
   QLineEdit *PaletteEdit = nullptr;
