@@ -1,5 +1,6 @@
 // The SHP writer on random small sprites: every one must read back through the
-// reader, in both layouts, with every index in its place. The input's first bytes give
+// reader, in both layouts (the first with and without Format40 deltas), with every
+// index in its place. The input's first bytes give
 // the canvas and the frame count, the rest the indices (zero where it runs out, so that
 // transparent areas, runs and repeats all come up); the whole input also goes through
 // Format80 alone as one plane.
@@ -34,8 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       indices[i] = data[at++];
     frames.Frames.push_back(std::move(indices));
   }
-  for (kq::TShpLayout layout : {kq::TShpLayout::TiberianDawn, kq::TShpLayout::TiberianSun}) {
-    const std::vector<uint8_t> file = kq::WriteShp(frames, layout);
+  const struct {
+    kq::TShpLayout Layout;
+    bool KeyFramesOnly;
+  } variants[] = {{kq::TShpLayout::TiberianDawn, false},
+                  {kq::TShpLayout::TiberianDawn, true},
+                  {kq::TShpLayout::TiberianSun, false}};
+  for (const auto &variant : variants) {
+    const kq::TShpLayout layout = variant.Layout;
+    const std::vector<uint8_t> file = kq::WriteShp(frames, layout, variant.KeyFramesOnly);
     kq::TSHP shp;
     shp.LoadFromMemory(file);
     if (shp.SHPType != static_cast<uint8_t>(layout) || shp.HasTrailer || shp.Width != frames.Width ||
