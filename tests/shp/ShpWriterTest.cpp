@@ -69,7 +69,8 @@ std::vector<PlaneCase> PlaneCases() {
   std::vector<PlaneCase> cases;
   cases.push_back({"one byte", {9}, 0});
   cases.push_back({"two bytes", {0, 5}, 0});
-  cases.push_back({"a 256 x 256 blank frame is one fill", Bytes(65536, 0), 5});
+  cases.push_back(
+      {"a 256 x 256 blank frame: a fill as long as a count can say, then one byte", Bytes(65536, 0), 7});
   cases.push_back({"a run longer than a fill can say", Bytes(65536 * 2 + 77, 3), 13});
   Bytes noise(5000);
   for (auto &v : noise)
