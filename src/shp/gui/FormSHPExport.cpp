@@ -227,6 +227,13 @@ void TFrmSHPExport::Prepare(const TKQF &sprite, const fs::path &outFile) {
       break;
     }
   }
+  // Both previews take the size of the sprite's picture, so that each sits right under
+  // its caption.
+  const QImage picture = sprite.FrameCount() > 0 ? PreviewPicture(SpriteFramePicture(sprite, 0)) : QImage();
+  SpritePreview->SetPicture(picture);
+  const QSize size = picture.isNull() ? QSize(kPreviewSide, kPreviewSide) : picture.size();
+  SpritePreview->setFixedSize(size);
+  GamePreview->setFixedSize(size);
   Recompute();
 }
 
@@ -279,8 +286,6 @@ void TFrmSHPExport::Recompute() {
   if (sprite_ == nullptr)
     return;
   const TBusyCursor busy;
-  SpritePreview->SetPicture(sprite_->FrameCount() > 0 ? PreviewPicture(SpriteFramePicture(*sprite_, 0))
-                                                      : QImage());
   GamePreview->SetPicture(QImage());
   PaletteLabel->clear();
   const fs::path out = OutFile();
