@@ -7,14 +7,15 @@ namespace kq {
 namespace {
 
 // The commands' reach, as the decoder reads them.
-constexpr size_t kMaxShortSkip = 127;   // 0x81..0xFF
-constexpr size_t kMaxLongSkip = 32767;  // 0x80 and a word below 0x8000
-constexpr size_t kMaxShortXor = 127;    // 0x01..0x7F and the bytes
-constexpr size_t kMaxShortFill = 255;   // 0x00, count, value
-constexpr size_t kMaxLongFill = 16383;  // 0x80 and a word from 0xC000, value
+constexpr size_t kMaxShortSkip = 127;  // 0x81..0xFF
+constexpr size_t kMaxLongSkip = 32767; // 0x80 and a word below 0x8000
+constexpr size_t kMaxShortXor = 127;   // 0x01..0x7F and the bytes
+constexpr size_t kMaxShortFill = 255;  // 0x00, count, value
+constexpr size_t kMaxLongFill = 16383; // 0x80 and a word from 0xC000, value
+// Unchanged runs at least this long always end the XOR bytes before them.
+constexpr size_t kMinSplitSkip = 3;
 
-enum TCommand : uint32_t { kSkip = 0, kXor = 1, kFill = 2 };
-constexpr uint32_t Command(TCommand kind, size_t length) {
+constexpr uint32_t Command(TFormat40Encoder::TCommand kind, size_t length) {
   return (static_cast<uint32_t>(kind) << 24) | static_cast<uint32_t>(length);
 }
 
@@ -38,16 +39,54 @@ size_t TFormat40Encoder::Encode(std::span<const uint8_t> base, std::span<const u
     for (size_t p = n - 1; p-- > 0;)
       same_[p] = xor_[p] == xor_[p + 1] ? same_[p + 1] + 1 : 1;
   }
-
   cost_.resize(n + 1);
   command_.resize(n);
   window_.resize(n + 1);
-  cost_[n] = 3; // the end command
+  // Three unchanged bytes or more are always skipped: taking them into XOR bytes costs
+  // more than a skip and a new header. Between such runs the commands are parsed on
+  // their own, so the work grows with the changed bytes, not the plane.
+  const auto longUnchanged = [this](size_t p) { return xor_[p] == 0 && same_[p] >= kMinSplitSkip; };
+  for (size_t p = 0; p < n;) {
+    if (longUnchanged(p)) {
+      EmitSkip(same_[p], out);
+      p += same_[p];
+      continue;
+    }
+    size_t end = p + 1;
+    while (end < n && !longUnchanged(end))
+      ++end;
+    ParseChanged(p, end);
+    EmitChanged(p, end, out);
+    p = end;
+  }
+  out.push_back(0x80);
+  PutWord(out, 0);
+  return out.size() - start;
+}
+
+void TFormat40Encoder::EmitSkip(size_t length, std::vector<uint8_t> &out) {
+  while (length > 0) {
+    // Short skips while three of them cover the rest, else one long one.
+    if (length <= 3 * kMaxShortSkip) {
+      const size_t step = std::min(length, kMaxShortSkip);
+      out.push_back(static_cast<uint8_t>(0x80 | step));
+      length -= step;
+    } else {
+      const size_t step = std::min(length, kMaxLongSkip);
+      out.push_back(0x80);
+      PutWord(out, step);
+      length -= step;
+    }
+  }
+}
+
+void TFormat40Encoder::ParseChanged(size_t first, size_t end) {
+  cost_[end] = 0;
   // Runs of XOR bytes: the cheapest place to end one, a sliding minimum as in Format80.
   size_t front = 0;
   size_t back = 0;
   const auto value = [this](size_t q) { return q + cost_[q]; };
-  for (size_t p = n; p-- > 0;) {
+  for (size_t p = end; p-- > first;) {
     const size_t q = p + 1;
     while (back > front && value(window_[back - 1]) >= value(q))
       --back;
@@ -63,11 +102,9 @@ size_t TFormat40Encoder::Encode(std::span<const uint8_t> base, std::span<const u
         command = Command(kind, length);
       }
     };
-    const size_t run = same_[p];
+    const size_t run = std::min<size_t>(same_[p], end - p);
     if (xor_[p] == 0) {
-      consider(1, kSkip, std::min(run, kMaxShortSkip));
-      if (run > kMaxShortSkip)
-        consider(3, kSkip, std::min(run, kMaxLongSkip));
+      consider(1, kSkip, run); // shorter than kMinSplitSkip here
     } else {
       consider(3, kFill, std::min(run, kMaxShortFill));
       if (run > kMaxShortFill)
@@ -76,19 +113,15 @@ size_t TFormat40Encoder::Encode(std::span<const uint8_t> base, std::span<const u
     cost_[p] = static_cast<uint32_t>(best);
     command_[p] = command;
   }
+}
 
-  out.reserve(start + cost_[0]);
-  for (size_t p = 0; p < n;) {
+void TFormat40Encoder::EmitChanged(size_t first, size_t end, std::vector<uint8_t> &out) const {
+  for (size_t p = first; p < end;) {
     const TCommand kind = static_cast<TCommand>(command_[p] >> 24);
     const size_t length = command_[p] & 0xFFFFFF;
     switch (kind) {
     case kSkip:
-      if (length <= kMaxShortSkip) {
-        out.push_back(static_cast<uint8_t>(0x80 | length));
-      } else {
-        out.push_back(0x80);
-        PutWord(out, length);
-      }
+      out.push_back(static_cast<uint8_t>(0x80 | length));
       break;
     case kXor:
       out.push_back(static_cast<uint8_t>(length));
@@ -108,9 +141,6 @@ size_t TFormat40Encoder::Encode(std::span<const uint8_t> base, std::span<const u
     }
     p += length;
   }
-  out.push_back(0x80);
-  PutWord(out, 0);
-  return out.size() - start;
 }
 
 } // namespace kq
