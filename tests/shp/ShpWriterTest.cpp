@@ -247,15 +247,15 @@ TEST(ShpWriter, BothLayoutsReadBackWithEveryIndexAndShareEqualFrames) {
 
 TEST(ShpWriter, TiberianDawnFramesAreKeyFramesOrDeltasChainedAsTheGamesChainThem) {
   // A figure moving one pixel a frame over a busy background: deltas are far smaller
-  // than key frames. Frame 5 goes back to frame 0.
+  // than key frames. Frame 5 goes back to frame 0, frame 8 to frame 1.
   std::mt19937 rng(3);
   Bytes background(64 * 48);
   for (auto &v : background)
     v = static_cast<uint8_t>(rng() % 200 + 1);
   std::vector<Bytes> planes;
-  for (int f = 0; f < 8; ++f) {
+  for (int f = 0; f < 9; ++f) {
     Bytes plane = background;
-    const int at = f == 5 ? 0 : f;
+    const int at = f == 5 ? 0 : f == 8 ? 1 : f;
     for (int y = 10; y < 20; ++y)
       for (int x = 10 + at; x < 20 + at; ++x)
         plane[static_cast<size_t>(y * 64 + x)] = 250;
@@ -271,7 +271,7 @@ TEST(ShpWriter, TiberianDawnFramesAreKeyFramesOrDeltasChainedAsTheGamesChainThem
   const auto offset = [](const Bytes &file, size_t at) {
     return Word(file, at) | (size_t{file[at + 2]} << 16);
   };
-  for (size_t f = 0; f < 8; ++f)
+  for (size_t f = 0; f < 9; ++f)
     EXPECT_EQ(keys[entry(keys, f) + 3], 0x80) << f;
   // Key frame 0, a delta over it starting the chain, then deltas over the frame before
   // naming the chain's first frame; frame 5 shares frame 0's data.
@@ -284,6 +284,11 @@ TEST(ShpWriter, TiberianDawnFramesAreKeyFramesOrDeltasChainedAsTheGamesChainThem
   EXPECT_EQ(deltas[entry(deltas, 2) + 7], 0x48);
   EXPECT_EQ(offset(deltas, entry(deltas, 5)), offset(deltas, entry(deltas, 0)));
   EXPECT_EQ(deltas[entry(deltas, 5) + 3], 0x80);
+  // A delta over a named key frame means the same anywhere: frame 8 shares frame 1's.
+  EXPECT_EQ(Bytes(deltas.begin() + static_cast<ptrdiff_t>(entry(deltas, 8)),
+                  deltas.begin() + static_cast<ptrdiff_t>(entry(deltas, 8) + 8)),
+            Bytes(deltas.begin() + static_cast<ptrdiff_t>(entry(deltas, 1)),
+                  deltas.begin() + static_cast<ptrdiff_t>(entry(deltas, 1) + 8)));
 }
 
 TEST(ShpWriter, RawRowsEndingInTheTrailerMarkAreNotTakenForATrailer) {

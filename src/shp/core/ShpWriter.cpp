@@ -112,10 +112,10 @@ std::vector<uint8_t> WriteTD(const TShpIndexFrames &frames, bool keyFramesOnly,
     uint8_t ReferenceFormat = 0;
   };
   std::vector<TEntry> entries(n);
-  // Key frames already written, found again by their planes: an equal frame points at
-  // the same data. Delta frames are not shared, since their data means something only
-  // over the frames before them.
-  std::unordered_multimap<uint64_t, size_t> keyFrames;
+  // Frames already written as a key frame or as a delta over a named key frame, found
+  // again by their planes: an equal frame takes the same entry. Deltas over the frame
+  // before are not shared, since their data means something only after that frame.
+  std::unordered_multimap<uint64_t, size_t> shared;
   TFormat80Encoder keyEncoder;
   TFormat40Encoder deltaEncoder;
   std::vector<uint8_t> key, overKey, overPrevious;
@@ -126,13 +126,20 @@ std::vector<uint8_t> WriteTD(const TShpIndexFrames &frames, bool keyFramesOnly,
   for (size_t f = 0; f < n; ++f) {
     const std::vector<uint8_t> &plane = frames.Frames[f];
     const uint64_t hash = HashBytes(plane);
-    const auto [first, last] = keyFrames.equal_range(hash);
+    const auto [first, last] = shared.equal_range(hash);
     const auto same =
         std::find_if(first, last, [&](const auto &e) { return frames.Frames[e.second] == plane; });
     if (same != last) {
       entries[f] = entries[same->second];
-      lastKey = f;
-      inChain = false;
+      // A shared key frame is the key frame from here on; a shared delta over a key
+      // frame starts a chain of its own.
+      if (entries[f].Format == kFormat80) {
+        lastKey = f;
+        inChain = false;
+      } else {
+        chainStart = f;
+        inChain = true;
+      }
     } else {
       // The smallest of a key frame, a delta over the last key frame and, inside a
       // chain, a delta over the frame before.
@@ -153,11 +160,12 @@ std::vector<uint8_t> WriteTD(const TShpIndexFrames &frames, bool keyFramesOnly,
       entry.Offset = file.size();
       if (keySize <= size40 && keySize <= size20) {
         file.insert(file.end(), key.begin(), key.end());
-        keyFrames.emplace(hash, f);
+        shared.emplace(hash, f);
         lastKey = f;
         inChain = false;
       } else if (size40 <= size20) {
         file.insert(file.end(), overKey.begin(), overKey.end());
+        shared.emplace(hash, f);
         entry.Format = kFormat40OverKey;
         entry.Reference = entries[lastKey].Offset;
         entry.ReferenceFormat = kFormat80;

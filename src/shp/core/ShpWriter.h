@@ -42,7 +42,8 @@ using TShpWriteProgress = std::function<void(int done, int total)>;
 // Tiberian Sun / Red Alert 2 layout: each frame cut to the rectangle of its non-zero
 // indices and stored as raw rows or zero-run lines, whichever is smaller; a frame
 // without such an index has no data. In both, frames equal to an earlier one share its
-// data (in the first layout, an earlier key frame's). Throws kq::Error when the frames
+// data (in the first layout, unless that one is a delta over the frame before it).
+// Throws kq::Error when the frames
 // do not fit the layout or a plane does not have the canvas size.
 std::vector<uint8_t> WriteShp(const TShpIndexFrames &frames, TShpLayout layout, bool keyFramesOnly = false,
                               const TShpWriteProgress &progress = {});
