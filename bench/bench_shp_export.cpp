@@ -1,7 +1,7 @@
 // The SHP export: Format80 of one 256 x 256 frame, the colour table of a palette, and
 // a whole 200-frame 256 x 256 sprite in both layouts. Before the timings, the size of
-// every real game file of the corpus (KQ_CORPUS_DIR, or the folder beside the
-// repository) against its export in both layouts, each imported onto a blank sprite of
+// every real game file of the corpus (KQ_CORPUS_DIR in the environment, else the
+// build's corpus folder) against its export in both layouts, each imported onto a blank sprite of
 // its canvas and frame count and exported with the palette the import used.
 #include "base/FileIO.h"
 #include "document/KQF.h"
@@ -31,8 +31,12 @@ fs::path CorpusDir() {
   std::error_code ec;
   if (const char *env = std::getenv("KQ_CORPUS_DIR"); env != nullptr && *env != '\0')
     return fs::is_directory(env, ec) ? fs::path(env) : fs::path();
-  const fs::path beside = fs::path(__FILE__).parent_path().parent_path().parent_path() / "shared" / "corpus";
-  return fs::is_directory(beside, ec) ? beside : fs::path();
+#ifdef KQ_CORPUS_DIR
+  const fs::path configured = KQ_CORPUS_DIR;
+  return fs::is_directory(configured, ec) ? configured : fs::path();
+#else
+  return {};
+#endif
 }
 
 // A unit-like figure: a shaded ellipse of a few dozen colours with a dithered edge and
