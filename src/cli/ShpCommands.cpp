@@ -1,12 +1,14 @@
-// shp-info, shp-render, shp-import: game SHP files.
+// shp-info, shp-render, shp-import, shp-export: game SHP files.
 #include "base/Error.h"
 #include "base/FileBatch.h"
 #include "cli/CliSupport.h"
 #include "document/Image.h"
+#include "document/KQF.h"
 #include "document/PngIO.h"
 #include "document/PngSeries.h"
 #include "shp/core/GamePalettes.h"
 #include "shp/core/SHP.h"
+#include "shp/core/ShpExport.h"
 #include "shp/core/ShpFrameImage.h"
 #include "shp/core/ShpImport.h"
 
@@ -98,6 +100,60 @@ void RunShpImport(const TShpOptions &o, const TGlobalOptions &global) {
   import.Save(o.Shadows, progress.Callback());
 }
 
+struct TShpExportCommand {
+  std::string Sprite, Out, Layout, Palette, PaletteDir, Shadows;
+  bool KeyFrames = false;
+};
+
+// The output's name: .shp or a theater's extension, else a usage error.
+CLI::Validator ShpOutputFile() {
+  return CLI::Validator(
+      [](std::string &name) -> std::string {
+        if (kq::IsShpFileName(name))
+          return {};
+        return name + " is not an SHP file name: it must end in .shp or a theater's extension (.tem, .sno, "
+                      ".urb, .lun, .des, .ubn, .int, .win)";
+      },
+      "an .shp file");
+}
+
+std::string DescribeExport(const kq::TShpExport &e, const fs::path &out) {
+  std::string text = PathText(out) + ": " + kq::ShpLayoutName(e.Layout) + " layout, " +
+                     std::to_string(e.Width) + " x " + std::to_string(e.Height) + ", " +
+                     std::to_string(e.Frames) + " frames";
+  if (e.ShadowFrames > 0)
+    text += " + " + std::to_string(e.ShadowFrames) + " shadow frames";
+  text += ", " + std::to_string(e.Bytes.size()) + " bytes\n  palette " + PathText(e.Palette.File);
+  if (e.Palette.Automatic)
+    text += std::string(" (the reader's choice for a ") +
+            std::string(kq::SHPGameNames[static_cast<size_t>(e.Palette.Game)]) + " " +
+            std::string(kq::SHPPaletteKindNames[static_cast<size_t>(e.Palette.Kind)]) + " file, theater " +
+            std::string(kq::SHPTheaterNames[static_cast<size_t>(e.Palette.Theater)]) + ")";
+  if (!e.Palette.IsoFile.empty())
+    text += "\n  frame 4 with " + PathText(e.Palette.IsoFile);
+  return text + "\n";
+}
+
+void RunShpExport(const TShpExportCommand &o, const TGlobalOptions &global) {
+  const auto sprite = OpenSprite(o.Sprite);
+  std::unique_ptr<kq::TKQF> shadows;
+  if (!o.Shadows.empty())
+    shadows = OpenSprite(o.Shadows);
+  kq::TShpExportOptions options;
+  if (!o.Layout.empty())
+    options.Layout = o.Layout == "td" ? kq::TShpLayout::TiberianDawn : kq::TShpLayout::TiberianSun;
+  options.PaletteFile = o.Palette;
+  options.PaletteFolder = PaletteFolder(o.PaletteDir);
+  options.KeyFramesOnly = o.KeyFrames;
+  kq::TShpExport prepared;
+  {
+    TProgress progress(global);
+    prepared = kq::PrepareShpExport(*sprite, shadows.get(), o.Out, options, progress.Callback());
+  }
+  kq::WriteShpExport(prepared, o.Out);
+  std::cout << DescribeExport(prepared, o.Out);
+}
+
 } // namespace
 
 json DescribeShpFile(const fs::path &file, const std::string &paletteDir) {
@@ -171,6 +227,35 @@ void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions 
     cmd->add_flag("--shadows", o->Shadows, "Also import the SHP's shadow frames into TARGET's .kqs");
     cmd->add_option("--palette-dir", o->PaletteDir, paletteHelp);
     commands.Add(cmd, [o, &global] { RunShpImport(*o, global); });
+  }
+  {
+    auto o = std::make_shared<TShpExportCommand>();
+    auto *cmd = app.add_subcommand("shp-export", "Write a sprite as a game SHP file");
+    cmd->footer(
+        "Layouts: ts = Tiberian Sun / Red Alert 2 (each frame cut to its pixels, raw rows or zero-run\n"
+        "lines, whichever is smaller), td = Tiberian Dawn / Red Alert (each frame the smallest of a\n"
+        "Format80 key frame and a Format40 delta over an earlier frame; --key-frames: key frames\n"
+        "only). Without --layout: td for a palette of the TD or RA1 folder, else ts.\n"
+        "Colours: alpha below 128 is transparent (index 0); side-colour pixels take indices 16-31,\n"
+        "all others 1-15 and 32-255: the lowest index whose colour reduces to the pixel's exact\n"
+        "16-bit colour, else the nearest colour. Without --palette, the palette is the one the SHP\n"
+        "reader chooses for OUT's name from the palette folder, so the file reads back with it.\n"
+        "--shadows (ts only): the shadow sprite's frames (.kqs, or the _shadows.kqf an import wrote;\n"
+        "as many frames as SPRITE) follow as the second half, every pixel of it as index 1.\n"
+        "The z-buffer and the extra data are not part of the SHP format and are not written.\n"
+        "OUT is replaced only once it was written in full.");
+    cmd->add_option("SPRITE", o->Sprite, "The sprite (.kqf, .kqz, .kqx or .kqs)")->required();
+    cmd->add_option("OUT", o->Out, "The SHP file to write (.shp or a theater's extension)")
+        ->required()
+        ->check(ShpOutputFile());
+    cmd->add_option("--layout", o->Layout, "ts or td (default: by the palette, see below)")
+        ->check(CLI::IsMember({"ts", "td"}));
+    auto *palette =
+        cmd->add_option("--palette", o->Palette, "The game palette (.pal, 768 bytes) to map with");
+    cmd->add_option("--palette-dir", o->PaletteDir, paletteHelp)->excludes(palette);
+    cmd->add_option("--shadows", o->Shadows, "A shadow sprite to write as the second half of the frames");
+    cmd->add_flag("--key-frames", o->KeyFrames, "td: every frame a Format80 key frame, no Format40 deltas");
+    commands.Add(cmd, [o, &global] { RunShpExport(*o, global); });
   }
 }
 

@@ -350,6 +350,10 @@ public:
   // The folder the PNG choosers start in once one was used.
   QString PngDialogDir;
 
+  // ---- SHP export (FormMainShpExport.cpp) ------------------------------------------
+  QAction *AsSHP1 = nullptr;
+  void AsSHP1Click();
+
   // ---- Tools and help (FormMainDialogs.cpp) ----------------------------------------
   // The OpenDialogKQs filter of Change Offset and Copy Extra Data.
   static constexpr const char *CompanionFilesFilter = "All Files (*.kqz *.kqx *.kqs)";

@@ -140,6 +140,7 @@ void TFrmMain::BuildMenus() {
   Export1 = File1->addMenu(KQIcon("export"), QStringLiteral("Export"));
   Export1->setEnabled(false);
   AsPNG1 = AddItem(Export1, "As PNGs", "pngs");
+  AsSHP1 = Export1->addAction(KQIcon("shp"), QStringLiteral("SHP…"));
   File1->addSeparator();
   Exit1 = AddItem(File1, "Exit", "exit");
 
@@ -183,6 +184,7 @@ void TFrmMain::BuildMenus() {
   ConnectAction(SaveAs1, &TFrmMain::SaveAsButtonClick);
   ConnectAction(FromPNGs1, &TFrmMain::FromPNGs1Click);
   ConnectAction(AsPNG1, &TFrmMain::AsPNG1Click);
+  ConnectAction(AsSHP1, &TFrmMain::AsSHP1Click);
   ConnectAction(Exit1, &TFrmMain::Exit1Click);
   ConnectAction(Undo1, &TFrmMain::Undo1Click);
   ConnectAction(Redo1, &TFrmMain::Redo1Click);

@@ -1,0 +1,109 @@
+#pragma once
+
+// A sprite (and its shadow sprite) written as a game SHP file: the layout, the game
+// palette, the mapping of the composite colours to palette indices and the file.
+#include "colour/Palette16.h"
+#include "document/Image.h"
+#include "shp/core/GamePalettes.h"
+#include "shp/core/ShpWriter.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace kq {
+
+class TKQF;
+struct TKQFFrame;
+
+struct TShpExportOptions {
+  // None: the layout of the palette file's game (TD, RA1: Tiberian Dawn / Red Alert;
+  // TS, RA2 or any other folder: Tiberian Sun / Red Alert 2), and Tiberian Sun / Red
+  // Alert 2 for a palette chosen from a folder.
+  std::optional<TShpLayout> Layout;
+  // A game palette (.pal) to map with. Empty: the palette the reader chooses for the
+  // output's file name, from PaletteFolder.
+  std::filesystem::path PaletteFile;
+  // Empty: the program's palette folder.
+  std::filesystem::path PaletteFolder;
+  // Tiberian Dawn / Red Alert layout: every frame a key frame, no Format40 deltas.
+  bool KeyFramesOnly = false;
+};
+
+// The palette a file is mapped with.
+struct TShpExportPalette {
+  std::filesystem::path File;
+  TTriplePalette Colours{};
+  // Chosen from the palette folder by the reader's rules for the output; then also
+  // what the reader will take the file for.
+  bool Automatic = false;
+  TSHPGame Game = TSHPGame::TiberianSun;
+  TSHPPaletteKind Kind = TSHPPaletteKind::Unit;
+  TSHPTheater Theater = TSHPTheater::Default;
+  // The isometric palette the reader shows the fourth frame of an isometric building
+  // with, when there is one; that frame is mapped with it.
+  std::filesystem::path IsoFile;
+  TTriplePalette IsoColours{};
+};
+
+// An export worked out in full, ready to be written.
+struct TShpExport {
+  TShpLayout Layout = TShpLayout::TiberianSun;
+  TShpExportPalette Palette;
+  int Width = 0;
+  int Height = 0;
+  int Frames = 0;       // the sprite's; the shadow frames follow them in the file
+  int ShadowFrames = 0; // 0 without a shadow sprite
+  std::vector<uint8_t> Bytes;
+};
+
+// A name an SHP file can have: .shp or a theater's extension (.tem, .sno, .urb, .lun,
+// .des, .ubn, .int, .win), in any case. The reader's theater rule itself compares the
+// extension case included.
+bool IsShpFileName(const std::filesystem::path &fileName);
+
+// The layout an export takes with these options.
+TShpLayout ShpExportLayout(const TShpExportOptions &options);
+// The layout that goes with a palette file: that of the game whose palette folder
+// (TD, RA1, TS, RA2, in any case) holds it; Tiberian Sun / Red Alert 2 for any other.
+TShpLayout ShpLayoutOfPalette(const std::filesystem::path &paletteFile);
+
+// A .pal file as the reader converts it. Unlike the reader, which keeps its previous
+// colours where a file is short, this refuses a missing file or one shorter than
+// 768 bytes (kq::Error naming it): an export must not map to colours nobody chose.
+TTriplePalette ReadExportPalette(const std::filesystem::path &fileName);
+
+// Maps the composite of every frame to palette indices: alpha below 128 is index 0,
+// side-colour pixels take 16..31, other opaque pixels 1..15 and 32..255 (see
+// TShpColourMap). With a shadow sprite its frames follow as the file's second half,
+// every pixel with non-zero alpha as index 1 (shadow files hold alpha 127), centred on
+// the sprite's canvas as the import centres them. Neither sprite is changed. Throws
+// kq::Error, before anything is written: a canvas or frame count the layout cannot
+// hold, a shadow sprite in the Tiberian Dawn / Red Alert layout, of another frame
+// count or with shadow pixels off the sprite's canvas, a missing or short palette,
+// no palette in the folder for the output.
+TShpExport PrepareShpExport(const TKQF &sprite, const TKQF *shadows, const std::filesystem::path &outFile,
+                            const TShpExportOptions &options, const TShpWriteProgress &progress = {});
+
+// Writes the prepared bytes: a temporary file beside outFile replaces it only once it
+// was written in full, so a failure leaves an existing file as it was.
+void WriteShpExport(const TShpExport &prepared, const std::filesystem::path &outFile);
+
+// The composite of a frame as the editor builds it (layer 1, then every visible layer
+// painted over where its alpha is non-zero), without touching the frame: a frame of
+// one layer gives that layer's planes, any other is built in the scratch planes.
+struct TCompositeView {
+  const uint16_t *Colours = nullptr;
+  const uint8_t *Alpha = nullptr;
+};
+TCompositeView FrameComposite(const TKQF &sprite, const TKQFFrame &frame, std::vector<uint16_t> &colours,
+                              std::vector<uint8_t> &alpha);
+
+// Frame index of the sprite as the editor composes it (colours widened, its alpha).
+Image SpriteFramePicture(const TKQF &sprite, int index);
+// Frame index of the prepared file as the reader shows it with the export's palette
+// (transparent where the index is 0). Throws kq::Error for a frame it does not hold.
+Image ExportedFramePicture(const TShpExport &prepared, int index);
+
+} // namespace kq

@@ -1,0 +1,200 @@
+// File > Export > SHP on the real window and the export dialog on its real widgets:
+// the palette shown, the two previews, Ok writing exactly the prepared file, Cancel and
+// refused input writing nothing, the shadow controls, the replace question.
+#include "base/AppPaths.h"
+#include "base/FileIO.h"
+#include "document/KQF.h"
+#include "gui/DocumentTestSupport.h"
+#include "shp/core/SHP.h"
+#include "shp/gui/FormSHPExport.h"
+#include "widgets/ImageView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+using namespace kq;
+namespace fs = std::filesystem;
+using B = TUserPrompts::TButton;
+using kqtest::App;
+using kqtest::QPath;
+
+namespace {
+
+// A palette folder with a Red Alert 2 and a Tiberian Sun palette of distinct colours.
+void WritePalettes(const fs::path &folder) {
+  for (const char *name : {"RA2/unittem.pal", "TS/unittem.pal", "TD/temperat.pal"}) {
+    std::vector<uint8_t> pal(768);
+    for (size_t i = 0; i < 256; ++i) {
+      pal[3 * i] = static_cast<uint8_t>((i & 31) * 2);
+      pal[3 * i + 1] = static_cast<uint8_t>((i >> 5) * 8);
+      pal[3 * i + 2] = name[0] == 'R' ? 20 : 0;
+    }
+    fs::create_directories((folder / name).parent_path());
+    kqtest::WriteAll(folder / name, pal);
+  }
+}
+
+// 64 frames of 20 x 10 (a unit of the Tiberian Sun layout, by the count), frame 0 all
+// of the colour of index 40 of the palettes above, the rest transparent.
+std::unique_ptr<TKQF> Bar(const fs::path &file) {
+  auto doc = kqtest::MakeSprite(20, 10, std::vector<int>(64, 1), [](int f, int) {
+    return kqtest::LayerFill{RGBToColor16(64, 32, 0), static_cast<uint8_t>(f == 0 ? 255 : 0)};
+  });
+  doc->FileName = file.string();
+  return doc;
+}
+
+struct DialogFiles {
+  kqtest::TempDir dir;
+  fs::path palettes = dir / "palette";
+  DialogFiles() { WritePalettes(palettes); }
+};
+
+TEST(ShpExportDialog, ShowsThePaletteAndBothPreviewsAndOkWritesThePreparedFile) {
+  DialogFiles files;
+  const auto sprite = Bar(files.dir / "bar.kqf");
+  TFrmSHPExport dialog;
+  dialog.PaletteFolder = files.palettes;
+  auto prompts = std::make_shared<kqtest::DocumentPrompts::Shared>();
+  kqtest::DocumentPrompts seam(prompts);
+  dialog.SetPrompts(&seam);
+  dialog.Prepare(*sprite, files.dir / "bar.shp");
+
+  ASSERT_TRUE(dialog.Prepared().has_value()) << dialog.StatusLabel->text().toStdString();
+  EXPECT_TRUE(dialog.OkButton->isEnabled());
+  EXPECT_EQ(dialog.LayoutBox->currentText(), QStringLiteral("Tiberian Sun / Red Alert 2"));
+  EXPECT_TRUE(dialog.PaletteLabel->text().contains(QPath(files.palettes / "TS" / "unittem.pal")))
+      << dialog.PaletteLabel->text().toStdString();
+  EXPECT_TRUE(dialog.PaletteLabel->text().contains(QStringLiteral("Tiberian Sun Unit file")));
+  EXPECT_FALSE(dialog.SpritePreview->Picture().isNull());
+  ASSERT_FALSE(dialog.GamePreview->Picture().isNull());
+  // 20 x 10 shown at zoom 12, in the palette's colour of index 40.
+  EXPECT_EQ(dialog.GamePreview->Picture().size(), QSize(240, 120));
+  EXPECT_EQ(dialog.GamePreview->Picture().pixel(6, 6), qRgb(64, 32, 0));
+  EXPECT_EQ(dialog.Prepared()->Frames, 64);
+  EXPECT_TRUE(dialog.ShadowsCheck->isEnabled());
+
+  dialog.OkButton->click();
+  EXPECT_TRUE(dialog.Accepted);
+  EXPECT_EQ(kqtest::ReadAll(files.dir / "bar.shp"), dialog.Prepared()->Bytes);
+  EXPECT_TRUE(prompts->texts.empty());
+  dialog.SetPrompts(nullptr);
+}
+
+TEST(ShpExportDialog, RefusedInputDisablesOkAndTheLayoutGoesWithThePaletteChosen) {
+  DialogFiles files;
+  const auto sprite = Bar(files.dir / "bar.kqf");
+  TFrmSHPExport dialog;
+  dialog.PaletteFolder = files.palettes;
+  auto prompts = std::make_shared<kqtest::DocumentPrompts::Shared>();
+  kqtest::DocumentPrompts seam(prompts);
+  dialog.SetPrompts(&seam);
+  dialog.Prepare(*sprite, files.dir / "bar.png");
+  EXPECT_FALSE(dialog.OkButton->isEnabled());
+  EXPECT_TRUE(dialog.StatusLabel->text().contains(QStringLiteral("not an SHP file name")));
+
+  dialog.FileEdit->setText(QPath(files.dir / "bar.shp"));
+  dialog.FilePaletteRadio->setChecked(true);
+  dialog.PaletteEdit->setText(QPath(files.dir / "missing.pal"));
+  dialog.Recompute();
+  EXPECT_FALSE(dialog.OkButton->isEnabled());
+  EXPECT_TRUE(dialog.StatusLabel->text().contains(QStringLiteral("no such palette file")));
+
+  // A palette of the TD folder turns the layout to Tiberian Dawn, where shadows are not
+  // written.
+  prompts->openNames = {QPath(files.palettes / "TD" / "temperat.pal")};
+  dialog.PaletteButton->click();
+  EXPECT_EQ(dialog.LayoutBox->currentText(), QStringLiteral("Tiberian Dawn / Red Alert"));
+  EXPECT_TRUE(dialog.OkButton->isEnabled());
+  EXPECT_FALSE(dialog.ShadowsCheck->isEnabled());
+  EXPECT_EQ(dialog.Prepared()->Layout, TShpLayout::TiberianDawn);
+  EXPECT_EQ(dialog.PaletteLabel->text(),
+            QStringLiteral("Uses ") + QPath(files.palettes / "TD" / "temperat.pal"));
+
+  // Shadows of another frame count are refused with their reason.
+  dialog.LayoutBox->setCurrentIndex(0);
+  dialog.Recompute();
+  auto shadows = Bar(files.dir / "bar_shadows.kqf");
+  shadows->Frames.resize(3);
+  shadows->SaveToFile(files.dir / "bar_shadows.kqf");
+  prompts->openNames = {QPath(files.dir / "bar_shadows.kqf")};
+  dialog.ShadowsButton->click();
+  EXPECT_TRUE(dialog.ShadowsCheck->isChecked());
+  EXPECT_FALSE(dialog.OkButton->isEnabled());
+  EXPECT_TRUE(dialog.StatusLabel->text().contains(QStringLiteral("one frame for each frame")))
+      << dialog.StatusLabel->text().toStdString();
+  dialog.CancelButton->click();
+  EXPECT_FALSE(dialog.Accepted);
+  EXPECT_FALSE(fs::exists(files.dir / "bar.shp"));
+  dialog.SetPrompts(nullptr);
+}
+
+TEST(ShpExportDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+  DialogFiles files;
+  const auto sprite = Bar(files.dir / "bar.kqf");
+  kqtest::WriteAll(files.dir / "bar.shp", {1, 2, 3});
+  TFrmSHPExport dialog;
+  dialog.PaletteFolder = files.palettes;
+  auto prompts = std::make_shared<kqtest::DocumentPrompts::Shared>();
+  kqtest::DocumentPrompts seam(prompts);
+  dialog.SetPrompts(&seam);
+  dialog.Prepare(*sprite, files.dir / "bar.shp");
+  prompts->answers = {B::No};
+  dialog.OkButton->click();
+  EXPECT_FALSE(dialog.Accepted);
+  EXPECT_EQ(kqtest::ReadAll(files.dir / "bar.shp"), (std::vector<uint8_t>{1, 2, 3}));
+  ASSERT_EQ(prompts->texts.size(), 1u);
+  EXPECT_TRUE(prompts->texts[0].contains(QStringLiteral("already exists")));
+  prompts->answers = {B::Yes};
+  dialog.OkButton->click();
+  EXPECT_TRUE(dialog.Accepted);
+  EXPECT_EQ(kqtest::ReadAll(files.dir / "bar.shp"), dialog.Prepared()->Bytes);
+  dialog.SetPrompts(nullptr);
+}
+
+TEST(ShpExportCommand, TheMenuItemExportsTheOpenSpriteAndLeavesItUnchanged) {
+  App app;
+  const fs::path folder = app.dir / "work";
+  fs::create_directories(folder);
+  // The program's palette folder is the user's one here.
+  const fs::path palettes = UserDataDir() / "palette";
+  WritePalettes(palettes);
+  struct TRemove {
+    fs::path Path;
+    ~TRemove() { fs::remove_all(Path); }
+  } remove{palettes};
+  Bar(folder / "bar.kqf")->SaveToFile(folder / "bar.kqf");
+  app->OpenFile(folder / "bar.kqf");
+  ASSERT_TRUE(app->Export1->isEnabled());
+  EXPECT_EQ(app->AsSHP1->text(), QStringLiteral("SHP…"));
+  EXPECT_TRUE(app->Export1->actions().contains(app->AsSHP1));
+  app.prompts->onDialog = [&](QDialog &d) {
+    auto &dialog = dynamic_cast<TFrmSHPExport &>(d);
+    EXPECT_EQ(dialog.FileEdit->text(), QPath(folder / "bar.shp"));
+    dialog.OkButton->click();
+  };
+  app->AsSHP1->trigger();
+  ASSERT_EQ(app.prompts->dialogs, (std::vector<QString>{QStringLiteral("Export As SHP")}));
+  TSHP back;
+  back.LoadFromFile(folder / "bar.shp");
+  EXPECT_EQ(back.SHPType, 2);
+  EXPECT_EQ(back.FrameCount(), 64);
+  EXPECT_FALSE(app->Ed.Modified);
+  EXPECT_EQ(app->Ed.FileName(), (folder / "bar.kqf").string());
+
+  // Cancel writes nothing.
+  fs::remove(folder / "bar.shp");
+  app.prompts->onDialog = [](QDialog &d) { dynamic_cast<TFrmSHPExport &>(d).CancelButton->click(); };
+  app->AsSHP1->trigger();
+  EXPECT_FALSE(fs::exists(folder / "bar.shp"));
+}
+
+} // namespace
