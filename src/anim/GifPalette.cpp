@@ -1,12 +1,20 @@
 #include "anim/GifPalette.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kq {
 
 namespace {
 
-constexpr int kCacheBits = 16;
+constexpr size_t kFirstTableSize = size_t{1} << 12;
+constexpr size_t kLargestTableSize = size_t{1} << 18; // 2 MB
+
+// The high half of a 64-bit multiplicative hash: every bit of the colour moves the slot,
+// not only its low (blue) bits.
+size_t SlotOf(uint32_t key, size_t mask) {
+  return static_cast<size_t>((uint64_t{key} * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
 
 bool Opaque(uint32_t argb) {
   return AlphaOf(argb) >= GifOpaqueAlpha;
@@ -42,7 +50,7 @@ TGifPalette TGifPaletteBuilder::Finish() const {
 }
 
 TGifIndexer::TGifIndexer(const TGifPalette &palette)
-    : transparent_(palette.Transparent()), cache_(size_t{1} << kCacheBits) {
+    : transparent_(palette.Transparent()), table_(kFirstTableSize) {
   for (const auto &c : palette.Colours)
     colours_.push_back({c[0], c[1], c[2]});
 }
@@ -66,11 +74,52 @@ uint8_t TGifIndexer::Nearest(uint32_t rgb) {
   return static_cast<uint8_t>(best);
 }
 
+void TGifIndexer::Grow() {
+  if (table_.size() >= kLargestTableSize) {
+    std::fill(table_.begin(), table_.end(), TSlot{});
+    used_ = 0;
+    return;
+  }
+  std::vector<TSlot> old(table_.size() * 2);
+  old.swap(table_);
+  const size_t mask = table_.size() - 1;
+  for (const TSlot &slot : old)
+    if (slot.Key != 0) {
+      size_t i = SlotOf(slot.Key, mask);
+      while (table_[i].Key != 0)
+        i = (i + 1) & mask;
+      table_[i] = slot;
+    }
+}
+
+uint8_t TGifIndexer::Lookup(uint32_t rgb) {
+  const uint32_t key = rgb | 0x1000000u;
+  size_t mask = table_.size() - 1;
+  size_t i = SlotOf(key, mask);
+  while (table_[i].Key != 0) {
+    if (table_[i].Key == key)
+      return table_[i].Index;
+    i = (i + 1) & mask;
+  }
+  // At most half full, so that probes stay short.
+  if (2 * (used_ + 1) > table_.size()) {
+    Grow();
+    mask = table_.size() - 1;
+    i = SlotOf(key, mask);
+    while (table_[i].Key != 0)
+      i = (i + 1) & mask;
+  }
+  const uint8_t index = Nearest(rgb);
+  table_[i] = {key, index};
+  ++used_;
+  return index;
+}
+
 void TGifIndexer::Index(const Image &frame, std::vector<uint8_t> &out) {
   const size_t n = frame.pixelCount();
   out.resize(n);
   const uint32_t *p = frame.data();
-  uint32_t lastKey = 0;
+  uint32_t last = 0xFFFFFFFFu; // no colour
   uint8_t lastIndex = transparent_;
   for (size_t i = 0; i < n; ++i) {
     const uint32_t px = p[i];
@@ -78,15 +127,10 @@ void TGifIndexer::Index(const Image &frame, std::vector<uint8_t> &out) {
       out[i] = transparent_;
       continue;
     }
-    const uint32_t key = (px & 0xFFFFFF) | 0x1000000u;
-    if (key != lastKey) {
-      TSlot &slot = cache_[(key * 2654435761u) >> (32 - kCacheBits)];
-      if (slot.Key != key) {
-        slot.Key = key;
-        slot.Index = Nearest(px & 0xFFFFFF);
-      }
-      lastKey = key;
-      lastIndex = slot.Index;
+    const uint32_t rgb = px & 0xFFFFFF;
+    if (rgb != last) {
+      last = rgb;
+      lastIndex = Lookup(rgb);
     }
     out[i] = lastIndex;
   }

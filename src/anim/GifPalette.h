@@ -46,6 +46,8 @@ public:
 
 private:
   uint8_t Nearest(uint32_t rgb);
+  uint8_t Lookup(uint32_t rgb);
+  void Grow();
 
   struct TSlot {
     uint32_t Key = 0; // the colour with bit 24 set; 0 for an empty slot
@@ -53,9 +55,11 @@ private:
   };
   std::vector<std::array<int, 3>> colours_;
   uint8_t transparent_;
-  // A direct-mapped cache of colour lookups, so each distinct colour is searched for
-  // about once however many pixels carry it.
-  std::vector<TSlot> cache_;
+  // Every colour met so far with its index (open addressing), so each distinct colour
+  // is searched for once however many pixels carry it. Bounded: when it is full at
+  // its largest it starts again empty.
+  std::vector<TSlot> table_;
+  size_t used_ = 0;
   bool reduced_ = false;
 };
 

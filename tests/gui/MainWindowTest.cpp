@@ -115,7 +115,7 @@ TEST(MainWindow, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(captions(w->Tools1),
             (QStringList{"Change Offset", "Copy Extra Data", "Mass ZBuffer Change", "SHP Import"}));
   EXPECT_EQ(captions(w->Import1), (QStringList{"From PNGs"}));
-  EXPECT_EQ(captions(w->Export1), (QStringList{"As PNGs"}));
+  EXPECT_EQ(captions(w->Export1), (QStringList{"As PNGs", "Animation…"}));
 }
 
 TEST(MainWindow, ProgramCreatesTheOtherFormsWithTheirCaptions) {
