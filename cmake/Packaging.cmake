@@ -12,9 +12,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "KQ Workshop edits sprites made of frames of up to 255 layers of RGB565 colour\n"
        "with alpha, a side-colour plane, a z-buffer plane and 3D extra data points. It\n"
        "reads and writes .kqf sprites and the palettised .kqz, .kqx and .kqs companion\n"
-       "files, imports PNG series and classic game SHP files. kqtool converts and\n"
-       "inspects the same files from the command line and makes the thumbnails file\n"
-       "managers show.")
+       "files, imports PNG series and classic game SHP files, and exports animations\n"
+       "as animated WebP or GIF pictures. kqtool converts and inspects the same files\n"
+       "from the command line and makes the thumbnails file managers show.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

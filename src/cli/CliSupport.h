@@ -101,6 +101,7 @@ void AddInfoCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions
 void AddToolCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions &global);
 void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions &global);
 void AddThumbnailCommand(CLI::App &app, TCommandList &commands);
+void AddAnimCommand(CLI::App &app, TCommandList &commands, const TGlobalOptions &global);
 
 // Loads an SHP file and chooses its palette the way the import does (from paletteDir,
 // or the program's palette folder when it is empty). A file in which neither layout is

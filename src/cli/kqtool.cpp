@@ -38,6 +38,7 @@ int Run(int argc, char **argv) {
   kqcli::AddToolCommands(app, commands, global);
   kqcli::AddShpCommands(app, commands, global);
   kqcli::AddThumbnailCommand(app, commands);
+  kqcli::AddAnimCommand(app, commands, global);
 
   try {
     app.parse(argc, argv);

@@ -30,7 +30,7 @@ TColorQuantizer::TColorQuantizer(int colorLimit, int depth) : colorLimit_(colorL
     throw Error("colour quantizer limit " + std::to_string(colorLimit) + " is below 1");
 }
 
-void TColorQuantizer::InsertColor(uint8_t red, uint8_t green, uint8_t blue) {
+void TColorQuantizer::InsertColor(uint8_t red, uint8_t green, uint8_t blue, int64_t count) {
   std::unique_ptr<TOctreeNode> *slot = &root_;
   for (int level = 0;; ++level) {
     if (!*slot) {
@@ -46,10 +46,10 @@ void TColorQuantizer::InsertColor(uint8_t red, uint8_t green, uint8_t blue) {
     }
     TOctreeNode &node = **slot;
     if (node.Leaf) {
-      ++node.Count;
-      node.SumRed += red;
-      node.SumGreen += green;
-      node.SumBlue += blue;
+      node.Count += count;
+      node.SumRed += red * count;
+      node.SumGreen += green * count;
+      node.SumBlue += blue * count;
       return;
     }
     // An inner node lies above depth_ <= 8, so level <= 7 here.
@@ -92,7 +92,11 @@ bool TColorQuantizer::MergeDeepest() {
 }
 
 void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue) {
-  InsertColor(red, green, blue);
+  AddColor(red, green, blue, 1);
+}
+
+void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue, int64_t count) {
+  InsertColor(red, green, blue, count);
   while (leafTotal_ > colorLimit_)
     if (!MergeDeepest())
       break;

@@ -38,6 +38,9 @@ public:
 
   // Adds one colour and reduces the tree back to the limit.
   void AddColor(uint8_t red, uint8_t green, uint8_t blue);
+  // Adds a colour count times in a row (count >= 1): the same tree as count single
+  // adds, since a colour added again never creates a node.
+  void AddColor(uint8_t red, uint8_t green, uint8_t blue, int64_t count);
   // Adds the pixels in order, as a 24-bit bitmap row would present them.
   void ScanPixels(std::span<const TRGBTriple> pixels);
 
@@ -50,7 +53,7 @@ public:
   int Depth() const { return depth_; }
 
 private:
-  void InsertColor(uint8_t red, uint8_t green, uint8_t blue);
+  void InsertColor(uint8_t red, uint8_t green, uint8_t blue, int64_t count);
   bool MergeDeepest();
 
   std::unique_ptr<TOctreeNode> root_;

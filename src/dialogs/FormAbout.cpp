@@ -32,6 +32,8 @@ constexpr TCredit kCredits[] = {
     {"Qt", "https://www.qt.io/"},
     {"libpng", "http://www.libpng.org/pub/png/libpng.html"},
     {"zlib", "https://zlib.net/"},
+    {"libwebp", "https://developers.google.com/speed/webp"},
+    {"giflib", "https://giflib.sourceforge.net/"},
     {"CLI11", "https://github.com/CLIUtils/CLI11"},
     {"nlohmann/json", "https://github.com/nlohmann/json"},
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/AppForms.h"
 
 #include "dialogs/FormAbout.h"
+#include "dialogs/FormExportAnimation.h"
 #include "dialogs/FormNew.h"
 #include "dialogs/FormOpen.h"
 #include "dialogs/FormSaveOptions.h"
@@ -18,7 +19,8 @@ TAppForms::TAppForms()
       About(std::make_unique<TFrmAbout>(Main.get())),
       ChangeOffset(std::make_unique<TFrmChangeOffset>(Main.get())),
       ZBufferChange(std::make_unique<TFrmZBufferChange>(Main.get())),
-      SHPImport(std::make_unique<TFrmSHPImport>(Main.get())) {
+      SHPImport(std::make_unique<TFrmSHPImport>(Main.get())),
+      ExportAnimation(std::make_unique<TFrmExportAnimation>(Main.get())) {
   Main->Forms = this;
   // The open dialog's read errors go through the main window's prompts like any other.
   TFrmMain *main = Main.get();
@@ -32,6 +34,7 @@ TAppForms::TAppForms()
 TAppForms::~TAppForms() {
   // The dialogs go first (members are destroyed in reverse order); the main window
   // then no longer points at them.
+  ExportAnimation.reset();
   SHPImport.reset();
   ZBufferChange.reset();
   ChangeOffset.reset();

@@ -12,6 +12,7 @@ class TFrmAbout;
 class TFrmChangeOffset;
 class TFrmZBufferChange;
 class TFrmSHPImport;
+class TFrmExportAnimation;
 
 // The program's forms, created once at start in this order and reused: the main
 // window first, then its dialogs, which it finds through its Forms field.
@@ -30,6 +31,7 @@ struct TAppForms {
   std::unique_ptr<TFrmChangeOffset> ChangeOffset;
   std::unique_ptr<TFrmZBufferChange> ZBufferChange;
   std::unique_ptr<TFrmSHPImport> SHPImport;
+  std::unique_ptr<TFrmExportAnimation> ExportAnimation;
 };
 
 } // namespace kq

@@ -65,6 +65,7 @@ class TVerticalToolBar;
 //   FormMainSelection.cpp  selection and clipboard
 //   FormMainExtraData.cpp  extra data points and Copy Extra Data
 //   FormMainPngSeries.cpp  import from and export to PNG series
+//   FormMainAnimation.cpp  export as an animated WebP or GIF picture
 //   FormMainDialogs.cpp    the Tools and Help menus
 //   FormMainRecovery.cpp   recovery copies: autosave, restore at start-up
 //   FormMainShortcuts.cpp  keys beyond the menus' own (tools, zoom, frames, colours)
@@ -353,6 +354,10 @@ public:
   // ---- SHP export (FormMainShpExport.cpp) ------------------------------------------
   QAction *AsSHP1 = nullptr;
   void AsSHP1Click();
+
+  // ---- Animated picture (FormMainAnimation.cpp) ------------------------------------
+  QAction *Animation1 = nullptr; // File > Export > Animation...
+  void Animation1Click();
 
   // ---- Tools and help (FormMainDialogs.cpp) ----------------------------------------
   // The OpenDialogKQs filter of Change Offset and Copy Extra Data.

@@ -141,6 +141,8 @@ void TFrmMain::BuildMenus() {
   Export1->setEnabled(false);
   AsPNG1 = AddItem(Export1, "As PNGs", "pngs");
   AsSHP1 = Export1->addAction(KQIcon("shp"), QStringLiteral("SHP…"));
+  Animation1 = Export1->addAction(KQIcon("animation"), QStringLiteral("Animation…"));
+  ConnectAction(Animation1, &TFrmMain::Animation1Click);
   File1->addSeparator();
   Exit1 = AddItem(File1, "Exit", "exit");
 

@@ -108,3 +108,19 @@ TEST(ColorQuantizer, RejectsDepthAboveEightAndLimitBelowOne) {
   flat.ScanPixels(std::vector<TRGBTriple>{MakeTriple(0, 0, 0), MakeTriple(3, 5, 7)});
   EXPECT_EQ(flat.ReadPalette(), std::vector<TQuad>{MakeQuad(1, 2, 3, 0)});
 }
+
+TEST(ColorQuantizer, ACountedAddIsThatManySingleAdds) {
+  // More colours than the limit, so merging (and the weights in it) decides the palette.
+  std::mt19937 rng(11);
+  TColorQuantizer counted(16, 8), single(16, 8);
+  for (int i = 0; i < 300; ++i) {
+    const uint32_t v = rng();
+    const int count = 1 + static_cast<int>(rng() % 5);
+    const auto r = static_cast<uint8_t>(v), g = static_cast<uint8_t>(v >> 8),
+               b = static_cast<uint8_t>(v >> 16);
+    counted.AddColor(r, g, b, count);
+    for (int k = 0; k < count; ++k)
+      single.AddColor(r, g, b);
+  }
+  EXPECT_EQ(counted.ReadPalette(), single.ReadPalette());
+}

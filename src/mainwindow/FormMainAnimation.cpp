@@ -1,0 +1,29 @@
+// File > Export > Animation: the sprite as one animated WebP or GIF picture.
+#include "dialogs/FormExportAnimation.h"
+#include "mainwindow/AppForms.h"
+#include "mainwindow/FormMain.h"
+#include "widgets/PathText.h"
+#include "widgets/UserPrompts.h"
+
+namespace kq {
+
+void TFrmMain::Animation1Click() {
+  if (!Ed.Document || Forms == nullptr)
+    return;
+  TFrmExportAnimation &dialog = *Forms->ExportAnimation;
+  // The dialog borrows the document and this window's prompts for the command's
+  // length only, however it ends.
+  struct TLend {
+    TFrmExportAnimation &Dialog;
+    ~TLend() {
+      Dialog.Release();
+      Dialog.SetPrompts(nullptr);
+    }
+  } lend{dialog};
+  dialog.SetPrompts(&Prompts());
+  // No playback rate of the preview yet: the dialog keeps the rate last used (10 at first).
+  dialog.Prepare(*Ed.Document, ToPath(QString::fromStdString(Ed.FileName())), 0);
+  Prompts().RunDialog(dialog);
+}
+
+} // namespace kq
