@@ -2,6 +2,8 @@
 
 // What every kqtool command shares: the list of commands, the global switches, the
 // progress line and the checks of file-name extensions.
+#include "base/PathText.h"
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -79,10 +81,26 @@ CLI::Validator SpriteOutputFile();
 // whose magic is wrong reads as a document without frames; that is refused here.
 std::unique_ptr<kq::TKQF> OpenSprite(const fs::path &file);
 
-// A path as text for messages and JSON.
+// A path as text for messages and JSON (UTF-8).
 inline std::string PathText(const fs::path &path) {
-  return path.string();
+  return kq::PathToUtf8(path);
 }
+
+// A file or folder named on the command line: the option's UTF-8 text as a path that
+// keeps every character (see TUtf8CommandLine), used where a path is wanted.
+class TPathArg {
+public:
+  TPathArg &operator=(const std::string &utf8) {
+    path_ = kq::PathFromUtf8(utf8);
+    return *this;
+  }
+  operator const fs::path &() const { return path_; }
+  const fs::path &path() const { return path_; }
+  bool empty() const { return path_.empty(); }
+
+private:
+  fs::path path_;
+};
 
 // The three save switches of a companion file, as options of a command.
 struct TSaveSwitchOptions {
@@ -102,10 +120,10 @@ void AddThumbnailCommand(CLI::App &app, TCommandList &commands);
 // Loads an SHP file and chooses its palette the way the import does (from paletteDir,
 // or the program's palette folder when it is empty). A file in which neither layout is
 // recognised has no frames; it is refused rather than shown empty.
-std::unique_ptr<kq::TSHP> LoadShp(const fs::path &file, const std::string &paletteDir);
+std::unique_ptr<kq::TSHP> LoadShp(const fs::path &file, const fs::path &paletteDir);
 
 // Used by info for .shp files.
-nlohmann::json DescribeShpFile(const fs::path &file, const std::string &paletteDir);
+nlohmann::json DescribeShpFile(const fs::path &file, const fs::path &paletteDir);
 void PrintShpText(const nlohmann::json &description);
 
 } // namespace kqcli

@@ -2,6 +2,7 @@
 // success, 1 with one line "kqtool: FILE: what is wrong" on stderr for any error, 2
 // for a usage error.
 #include "cli/CliSupport.h"
+#include "cli/Utf8CommandLine.h"
 
 #include <exception>
 #include <iostream>
@@ -61,7 +62,8 @@ int Run(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   try {
-    return Run(argc, argv);
+    kqcli::TUtf8CommandLine commandLine(argc, argv);
+    return Run(commandLine.Count(), commandLine.Values());
   } catch (...) {
     std::cerr << "kqtool: internal error\n";
     return 1;

@@ -39,7 +39,7 @@ Image FirstFrameImage(const std::filesystem::path &file) {
     channel.LoadFromFile(file);
     if (channel.FrameCount() > 0)
       CheckCanvas(file, channel.Width, channel.Height);
-    doc = ChannelFileToDocument(channel, ReadPalette16(ChangeExtension(file, ".p16")), file.string());
+    doc = ChannelFileToDocument(channel, ReadPalette16(ChangeExtension(file, ".p16")), PathToUtf8(file));
   }
   if (doc->FrameCount() == 0)
     throw Error(file, "the sprite has no frames");

@@ -29,7 +29,7 @@ void ReadBytes(FileReader &in, std::vector<uint8_t> &plane, size_t count, const 
 } // namespace
 
 void TKQF::LoadFromFile(const std::filesystem::path &fileName) {
-  FileName = fileName.string();
+  FileName = PathToUtf8(fileName);
   FileReader in(fileName);
   LoadFrom(in);
 }
@@ -167,7 +167,7 @@ void TKQF::LoadFrom(FileReader &in) {
 }
 
 void TKQF::SaveToFile(const std::filesystem::path &fileName) {
-  FileName = fileName.string();
+  FileName = PathToUtf8(fileName);
   AtomicFileWriter out(fileName);
   WriteTo(out);
   out.commit();
