@@ -9,6 +9,12 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
 namespace kq {
 
 namespace fs = std::filesystem;
@@ -17,7 +23,14 @@ namespace {
 
 std::FILE *OpenNew(const fs::path &path) {
 #ifdef _WIN32
-  return _wfopen(path.c_str(), L"wbx");
+  // The Windows C runtime ignores fopen's "x", and would truncate a file of that name.
+  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0)
+    return nullptr;
+  std::FILE *file = _fdopen(fd, "wb");
+  if (file == nullptr)
+    _close(fd);
+  return file;
 #else
   return std::fopen(path.c_str(), "wbx");
 #endif

@@ -9,6 +9,12 @@
 #include <random>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
 namespace kq {
 
 namespace fs = std::filesystem;
@@ -25,6 +31,22 @@ std::FILE *OpenFile(const fs::path &path, const char *mode) {
   return _wfopen(path.c_str(), wmode.c_str());
 #else
   return std::fopen(path.c_str(), mode);
+#endif
+}
+
+// A file made for this writer alone: fails (errno EEXIST) when the name is taken.
+std::FILE *OpenNewFile(const fs::path &path) {
+#ifdef _WIN32
+  // The Windows C runtime ignores fopen's "x", and would truncate a file of that name.
+  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0)
+    return nullptr;
+  std::FILE *file = _fdopen(fd, "wb");
+  if (file == nullptr)
+    _close(fd);
+  return file;
+#else
+  return std::fopen(path.c_str(), "wbx");
 #endif
 }
 
@@ -107,7 +129,7 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
   for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
     temp_ = target_;
     temp_ += ".tmp" + std::to_string(rd() % 1000000);
-    file_ = OpenFile(temp_, "wbx");
+    file_ = OpenNewFile(temp_);
     if (file_ == nullptr && errno != EEXIST)
       break;
   }
