@@ -19,6 +19,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config sees the cross-built libraries' .pc files only.
+if(KQ_WINDOWS_PREFIX)
+  set(ENV{PKG_CONFIG_LIBDIR} "${KQ_WINDOWS_PREFIX}/lib/pkgconfig:${KQ_WINDOWS_PREFIX}/share/pkgconfig")
+  set(ENV{PKG_CONFIG_PATH} "")
+endif()
 
 # The C and C++ runtimes (libgcc, libstdc++, winpthread) are linked into every program,
 # so a program needs no MinGW DLL beside it on a clean Windows.
