@@ -91,13 +91,16 @@ TEST_F(UnicodePath, MessagesNameTheFileInUtf8) {
   } catch (const kq::Error &e) {
     EXPECT_NE(std::string(e.what()).find(Utf8(u8"нет-λ.kqz")), std::string::npos) << e.what();
   }
-  fs::create_directories(folder);
-  kqtest::WriteAll(sprite, {'K', 'Q', 'F'});
+  const fs::path damaged = folder / fs::path(u8"Привет-λ.kqz");
+  kq::SaveDocumentByExtension(*SmallSprite(), damaged);
+  std::vector<uint8_t> bytes = kqtest::ReadAll(damaged);
+  bytes.resize(bytes.size() / 2);
+  kqtest::WriteAll(damaged, bytes);
   try {
-    kq::LoadSpriteFile(sprite, false);
+    kq::LoadSpriteFile(damaged, false);
     FAIL() << "a damaged file opened";
   } catch (const kq::Error &e) {
-    EXPECT_EQ(std::string(e.what()).rfind(kq::PathToUtf8(sprite), 0), 0u) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind(kq::PathToUtf8(damaged), 0), 0u) << e.what();
   }
 }
 

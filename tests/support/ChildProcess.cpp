@@ -38,8 +38,8 @@ TChildProcess::TChildProcess(const std::string &variable, const fs::path &value)
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   auto handle = std::make_unique<THandle>();
-  const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                      &startup, &handle->Info);
+  const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &startup, &handle->Info);
   SetEnvironmentVariableW(name.c_str(), nullptr);
   if (!started)
     throw std::runtime_error("cannot start the child process");
