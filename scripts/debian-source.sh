@@ -122,8 +122,7 @@ mkdir -p "$work"
 request=
 for v in $versions; do
   # The .dsc, tarballs and patches stay in $work: a second build downloads nothing.
-  dsc=$(cd "$work" && apt-get "${apt_options[@]}" -qq --print-uris source "$package=$v" |
-    awk '{ print $2 }' | grep '\.dsc$' | head -n 1)
+  dsc=${package}_${v#*:}.dsc
   if (cd "$work" && apt-get "${apt_options[@]}" -qq --download-only source "$package=$v" >/dev/null 2>&1); then
     request=$package=$v
     break
