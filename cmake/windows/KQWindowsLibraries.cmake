@@ -7,8 +7,12 @@
 #
 #   KQW::deflate                          libdeflate (static)
 #   GIF::GIF                              giflib (static)
-#   WebP::webp WebP::webpmux WebP::webpdemux   libwebp (static)
+#   WebP::webp WebP::libwebpmux WebP::webpdemux   libwebp 1.2 (static; the mux target is
+#                                         named so by libwebp's own CMake package)
 #   TBB::tbb                              oneTBB (static), when it was built
+
+# The static libwebp and oneTBB link the platform's threads.
+find_package(Threads REQUIRED)
 
 if(NOT TARGET KQW::deflate)
   find_library(KQW_DEFLATE_LIBRARY NAMES deflate REQUIRED)
