@@ -369,7 +369,9 @@ std::vector<Case> Cases() {
                            std::string(kq::SHPPaletteKindNames[static_cast<size_t>(shp->PaletteKind)]));
                  EXPECT_EQ(j["theater"], "Default");
                  ASSERT_FALSE(shp->PaletteFileName.empty());
-                 EXPECT_EQ(j["palette"], shp->PaletteFileName.string());
+                 // The same file; kqtool keeps the separators of its --palette-dir as given.
+                 EXPECT_EQ(kq::PathFromUtf8(j["palette"].get<std::string>()).lexically_normal(),
+                           shp->PaletteFileName.lexically_normal());
                }});
   c.push_back({"convert .kqf to .kqz with the dialog's defaults",
                {"convert", "{d}/sprite.kqf", "{d}/out.kqz"},
