@@ -1,6 +1,7 @@
 # The README's commands. Each installs what is missing, then builds with CMake + Ninja.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 PACKAGE_BUILD ?= build-package
@@ -11,7 +12,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: run test deps build install package bench fuzz clean format windows
+.PHONY: run test tsan deps build install package bench fuzz clean format windows
 
 deps:
 	@bash scripts/install-deps.sh
@@ -34,6 +35,17 @@ test: build
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The core and kqtool tests under ThreadSanitizer (clang), on several threads: the frame
+# loops of saving, exporting and importing must be free of data races.
+# oneTBB is built with the sanitizer too (scripts/tsan-tbb.sh, once per build folder).
+tsan: deps
+	bash scripts/tsan-tbb.sh $(TSAN_BUILD)/tbb
+	CXX=clang++ cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_CORE_ONLY=ON -DKQ_TSAN=ON \
+	  -DTBB_DIR=$(CURDIR)/$(TSAN_BUILD)/tbb/install/lib/cmake/TBB
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	KQ_THREADS=4 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
 # make install PREFIX=/opt/kq DESTDIR=/tmp/stage: the programs and their data, laid out
 # under PREFIX (GNU install dirs), staged under DESTDIR when given.
@@ -79,4 +91,4 @@ format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) dist

@@ -1,19 +1,25 @@
 #include "app/TestHooks.h"
 
+#include "base/FileFaults.h"
 #include "base/FileIO.h"
 #include "dialogs/FormRecover.h"
 #include "document/KQF.h"
 #include "mainwindow/FormMain.h"
+#include "recovery/RecoveryFiles.h"
 #include "widgets/PathText.h"
+#include "widgets/QtChild.h"
 #include "widgets/UserPrompts.h"
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace kq {
 
@@ -73,16 +79,47 @@ void ApplyTestEdit(TKQF &doc, int frameIndex) {
 void PrepareTestHooks(TFrmMain &window) {
   if (!ReportPath().isEmpty())
     window.SetPrompts(std::make_unique<THookPrompts>());
+  const int stallAt = qEnvironmentVariableIntValue("KQ_TEST_STALL_DESCRIPTION");
+  if (stallAt > 0) {
+    // Lives as long as the process, which is killed while it stalls.
+    static std::unique_ptr<TFileFaultScope> stall;
+    const std::filesystem::path description = RecoveryFiles::InfoName(static_cast<uint64_t>(stallAt));
+    stall =
+        std::make_unique<TFileFaultScope>([description](TFileStep step, const std::filesystem::path &path) {
+          if (step == TFileStep::Rename && path.filename() == description) {
+            std::printf("stalled\n");
+            std::fflush(stdout);
+            for (;;)
+              std::this_thread::sleep_for(std::chrono::hours(1));
+          }
+          return 0;
+        });
+  }
 }
 
 void RunTestHooks(TFrmMain &window) {
-  if (qEnvironmentVariableIntValue("KQ_TEST_EDIT") == 1 && window.Ed.Document) {
+  if (qEnvironmentVariableIntValue("KQ_TEST_EDIT") >= 1 && window.Ed.Document) {
     const int frame = std::min(TestEditFrame, window.Ed.Document->FrameCount() - 1);
     window.FrameBar->setValue(frame);
     ApplyTestEdit(*window.Ed.Document, frame);
     window.SetModified();
     std::printf("edited\n");
     std::fflush(stdout);
+  }
+  if (qEnvironmentVariableIntValue("KQ_TEST_EDIT") == 2 && window.Ed.Document) {
+    auto *poll = MakeChild<QTimer>(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll] {
+      if (!window.Recovery->HasCopy() || !window.Ed.Document)
+        return;
+      poll->stop();
+      const int frame = std::min(TestSecondEditFrame, window.Ed.Document->FrameCount() - 1);
+      window.FrameBar->setValue(frame);
+      ApplyTestEdit(*window.Ed.Document, frame);
+      window.SetModified();
+      std::printf("edited again\n");
+      std::fflush(stdout);
+    });
+    poll->start(50);
   }
   const QString report = ReportPath();
   if (report.isEmpty())

@@ -1,3 +1,4 @@
+#include "base/Parallel.h"
 #include "mainwindow/AppForms.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/StartupOptions.h"
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #ifdef _WIN32
@@ -58,6 +60,11 @@ int main(int argc, char *argv[]) {
     ReportUsageError(error);
     return 2;
   }
+
+  // KQ_THREADS limits the threads of saving and importing; all cores by default.
+  std::optional<kq::TThreadLimit> threadLimit;
+  if (const int threads = kq::ThreadsFromEnvironment(); threads > 0)
+    threadLimit.emplace(threads);
 
   kq::TAppForms forms;
   kq::TFrmMain &window = *forms.Main;

@@ -20,4 +20,12 @@ public:
   Error(const std::string &fileName, const std::string &what) : std::runtime_error(fileName + ": " + what) {}
 };
 
+// A failure of the system rather than of a file's bytes: a permission, the disk, the
+// memory to hold what was read. The file itself may be perfectly good, and trying again
+// later may succeed.
+class IoError : public Error {
+public:
+  using Error::Error;
+};
+
 } // namespace kq

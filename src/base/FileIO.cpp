@@ -1,19 +1,16 @@
 #include "base/FileIO.h"
 
 #include "base/Error.h"
+#include "base/FileFaults.h"
+#include "base/FileSync.h"
+#include "base/TempFiles.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <random>
+#include <new>
 #include <system_error>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#endif
 
 namespace kq {
 
@@ -31,22 +28,6 @@ std::FILE *OpenFile(const fs::path &path, const char *mode) {
   return _wfopen(path.c_str(), wmode.c_str());
 #else
   return std::fopen(path.c_str(), mode);
-#endif
-}
-
-// A file made for this writer alone: fails (errno EEXIST) when the name is taken.
-std::FILE *OpenNewFile(const fs::path &path) {
-#ifdef _WIN32
-  // The Windows C runtime ignores fopen's "x", and would truncate a file of that name.
-  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0)
-    return nullptr;
-  std::FILE *file = _fdopen(fd, "wb");
-  if (file == nullptr)
-    _close(fd);
-  return file;
-#else
-  return std::fopen(path.c_str(), "wbx");
 #endif
 }
 
@@ -75,13 +56,17 @@ FileReader::FileReader(const fs::path &path) : path_(path) {
   std::error_code ec;
   if (fs::is_directory(path, ec))
     throw Error(path, "is a folder, not a file");
-  file_ = OpenFile(path, "rb");
+  if (const int e = InjectedFault(TFileStep::Open, path)) {
+    errno = e;
+  } else {
+    file_ = OpenFile(path, "rb");
+  }
   if (file_ == nullptr)
-    throw Error(path, "cannot open for reading: " + ErrnoText());
+    throw IoError(path, "cannot open for reading: " + ErrnoText());
   const auto size = fs::file_size(path, ec);
   if (ec) {
     std::fclose(file_);
-    throw Error(path, "cannot read the file size: " + ec.message());
+    throw IoError(path, "cannot read the file size: " + ec.message());
   }
   size_ = size;
 }
@@ -102,8 +87,16 @@ void FileReader::read(void *dst, size_t n, const char *what) {
   if (memory_ != nullptr) {
     if (n != 0)
       std::memcpy(dst, memory_ + pos_, n);
-  } else if (n != 0 && std::fread(dst, 1, n, file_) != n)
-    throw Error(path_, std::string("read error in the ") + what + ": " + ErrnoText());
+  } else if (n != 0) {
+    if (const int e = InjectedFault(TFileStep::Read, path_)) {
+      if (e == ENOMEM)
+        throw std::bad_alloc();
+      errno = e;
+      throw IoError(path_, std::string("read error in the ") + what + ": " + ErrnoText());
+    }
+    if (std::fread(dst, 1, n, file_) != n)
+      throw IoError(path_, std::string("read error in the ") + what + ": " + ErrnoText());
+  }
   pos_ += n;
 }
 
@@ -111,56 +104,71 @@ void FileReader::seek(uint64_t pos) {
   if (pos > size_)
     throw Error(path_, "file ends before offset " + std::to_string(pos));
   if (memory_ == nullptr && !Seek64(file_, pos))
-    throw Error(path_, "cannot seek: " + ErrnoText());
+    throw IoError(path_, "cannot seek: " + ErrnoText());
   pos_ = pos;
 }
 
 AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {
+  // Before the new file takes its room: killed saves of a big sprite can fill a disk.
+  RemoveStaleTempFiles(target_);
+  open();
+}
+
+AtomicFileWriter::AtomicFileWriter(fs::path target, TKeepStale) : target_(std::move(target)) {
+  open();
+}
+
+void AtomicFileWriter::open() {
   std::error_code ec;
   const fs::path folder = target_.parent_path();
   if (!folder.empty()) {
     fs::create_directories(folder, ec);
     if (ec)
-      throw Error(target_, "cannot create the folder: " + ec.message());
+      throw IoError(target_, "cannot create the folder: " + ec.message());
   }
   if (fs::is_directory(target_, ec))
     throw Error(target_, "is a folder, not a file");
-  std::random_device rd;
   for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
-    temp_ = target_;
-    temp_ += ".tmp" + std::to_string(rd() % 1000000);
-    file_ = OpenNewFile(temp_);
+    temp_ = TempFileName(target_);
+    file_ = CreateNewFile(temp_);
     if (file_ == nullptr && errno != EEXIST)
       break;
   }
   if (file_ == nullptr)
-    throw Error(target_, "cannot create a file in that folder: " + ErrnoText());
+    throw IoError(target_, "cannot create a file in that folder: " + ErrnoText());
   buffer_ = std::make_unique_for_overwrite<char[]>(kWriteBuffer); // touched only as far as used
   std::setvbuf(file_, buffer_.get(), _IOFBF, kWriteBuffer);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
-  if (file_ != nullptr) {
+  if (file_ != nullptr)
     std::fclose(file_);
+  if (!committed_ && !temp_.empty()) {
     std::error_code ec;
     fs::remove(temp_, ec);
   }
 }
 
-void AtomicFileWriter::fail(const std::string &what) {
-  const std::string reason = ErrnoText();
-  std::fclose(file_);
+void AtomicFileWriter::fail(const std::string &what, const std::string &reason) {
+  if (file_ != nullptr)
+    std::fclose(file_);
   file_ = nullptr;
+  buffer_.reset();
   std::error_code ec;
   fs::remove(temp_, ec);
-  throw Error(target_, what + ": " + reason + " (the old file is unchanged)");
+  temp_.clear();
+  throw IoError(target_, what + ": " + reason + " (the old file is unchanged)");
 }
 
 void AtomicFileWriter::write(const void *data, size_t n) {
   if (file_ == nullptr)
     throw Error(target_, "write after the file was closed");
-  if (n != 0 && std::fwrite(data, 1, n, file_) != n)
-    fail("cannot write");
+  if (n != 0) {
+    if (const int e = InjectedFault(TFileStep::Write, target_))
+      fail("cannot write", std::strerror(e));
+    if (std::fwrite(data, 1, n, file_) != n)
+      fail("cannot write", ErrnoText());
+  }
   pos_ += n;
 }
 
@@ -170,31 +178,47 @@ void AtomicFileWriter::writeAt(uint64_t offset, const void *data, size_t n) {
   // Seeking flushes the buffer, so runs of adjacent writes keep to one position.
   if (offset != pos_) {
     if (!Seek64(file_, offset))
-      fail("cannot seek");
+      fail("cannot seek", ErrnoText());
     pos_ = offset;
   }
   write(data, n);
 }
 
-void AtomicFileWriter::commit() {
+void AtomicFileWriter::finish() {
+  if (finished_)
+    return;
   if (file_ == nullptr)
-    throw Error(target_, "commit after the file was closed");
+    throw Error(target_, "finish after the file was closed");
   if (std::fflush(file_) != 0)
-    fail("cannot write");
+    fail("cannot write", ErrnoText());
+  // On the disk before it takes the target's name: after a power cut the name must not
+  // lead to a file whose blocks never arrived.
+  if (const std::error_code ec = SyncFile(file_, temp_))
+    fail("cannot flush the file to the disk", ec.message());
   std::FILE *f = file_;
   file_ = nullptr;
-  if (std::fclose(f) != 0) {
-    std::error_code ec;
-    fs::remove(temp_, ec);
-    throw Error(target_, "cannot write: " + ErrnoText() + " (the old file is unchanged)");
-  }
-  std::error_code ec;
-  fs::rename(temp_, target_, ec);
-  if (ec) {
+  const bool closed = std::fclose(f) == 0;
+  const std::string why = closed ? std::string() : ErrnoText();
+  buffer_.reset(); // the stream used it until it was closed
+  if (!closed)
+    fail("cannot write", why);
+  finished_ = true;
+}
+
+void AtomicFileWriter::commit() {
+  if (committed_)
+    throw Error(target_, "commit after the file was replaced");
+  finish();
+  if (const std::error_code ec = RenameOver(temp_, target_)) {
     std::error_code ignored;
     fs::remove(temp_, ignored);
-    throw Error(target_, "cannot replace the file: " + ec.message() + " (the old file is unchanged)");
+    temp_.clear();
+    throw IoError(target_, "cannot replace the file: " + ec.message() + " (the old file is unchanged)");
   }
+  committed_ = true;
+  if (const std::error_code ec = SyncFolder(target_.parent_path()))
+    throw IoError(target_, "the file was written, but its folder cannot be flushed to the disk: " +
+                               ec.message() + " (the new file may not survive a power cut)");
 }
 
 void WriteFileAtomic(const fs::path &target, const void *data, size_t n) {

@@ -42,9 +42,12 @@ private:
 };
 
 // Writes a file so that a failure never destroys the old one: everything goes to a
-// temporary file beside the target, which replaces the target only once it was
-// written, flushed and closed without error. Missing folders are created. If
-// commit() is never reached (an exception), the temporary file is removed.
+// temporary file beside the target (named for its writer, see TempFiles.h), which
+// replaces the target only once it was written, flushed to the disk and closed without
+// error; the folder is flushed after the rename, so a save that returned survives a power
+// cut. Missing folders are created, and temporary files that killed writers left for the
+// same target are removed. If commit() is never reached (an exception), the temporary
+// file is removed. Failures of the system throw kq::IoError.
 class AtomicFileWriter {
 public:
   explicit AtomicFileWriter(std::filesystem::path target);
@@ -52,20 +55,34 @@ public:
   AtomicFileWriter(const AtomicFileWriter &) = delete;
   AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
 
+  // For FileBatch, which removes stale temporary files once per folder.
+  class TKeepStale {
+    TKeepStale() = default;
+    friend class FileBatch;
+  };
+  AtomicFileWriter(std::filesystem::path target, TKeepStale);
+
   void write(const void *data, size_t n);
   void write(const std::string &bytes) { write(bytes.data(), bytes.size()); }
   // Writes at an offset of the new file; a gap left before it reads as zeros.
   void writeAt(uint64_t offset, const void *data, size_t n);
+  // Flushes the new file to the disk and closes it; the target is not touched yet.
+  void finish();
+  // finish(), then the new file replaces the target and the folder is flushed.
   void commit();
   const std::filesystem::path &target() const { return target_; }
 
 private:
-  void fail(const std::string &what);
+  friend class FileBatch;
+  void open();
+  [[noreturn]] void fail(const std::string &what, const std::string &reason);
   std::filesystem::path target_;
   std::filesystem::path temp_;
   std::FILE *file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   uint64_t pos_ = 0;
+  bool finished_ = false;
+  bool committed_ = false;
 };
 
 // One-call form of AtomicFileWriter for output assembled in memory.

@@ -70,21 +70,26 @@ void RunShpRender(const TShpOptions &o, const TGlobalOptions &global) {
   batch.Commit();
 }
 
-void RunShpImport(const TShpOptions &o) {
+void RunShpImport(const TShpOptions &o, const TGlobalOptions &global) {
   RequireExtension(o.Target, {".kqz", ".kqx"}, "a sprite's companion file (.kqz or .kqx)");
   kq::TSHPImport import;
   import.PaletteFolder = PaletteFolder(o.PaletteDir);
   // Explicit mappings replace the list beside the SHP, which is then not read at all.
   const bool explicitList = !o.Mappings.empty();
-  import.PrepareImport(o.Shp, o.Target,
-                       explicitList ? kq::TSHPImport::TListSource::None
-                                    : kq::TSHPImport::TListSource::ImportFile);
+  {
+    TProgress progress(global);
+    import.PrepareImport(o.Shp, o.Target,
+                         explicitList ? kq::TSHPImport::TListSource::None
+                                      : kq::TSHPImport::TListSource::ImportFile,
+                         progress.Callback());
+  }
   import.ImportSHP->RequireLayout();
   if (!import.ImportFileProblem.empty())
     throw kq::Error(import.ImportFileProblem);
   if (explicitList)
     import.LoadMappings(o.Mappings);
-  import.Save(o.Shadows);
+  TProgress progress(global);
+  import.Save(o.Shadows, progress.Callback());
 }
 
 } // namespace
@@ -159,7 +164,7 @@ void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions 
     cmd->add_option("--mappings", o->Mappings, "A .import file to use in place of the one beside the SHP");
     cmd->add_flag("--shadows", o->Shadows, "Also import the SHP's shadow frames into TARGET's .kqs");
     cmd->add_option("--palette-dir", o->PaletteDir, paletteHelp);
-    commands.Add(cmd, [o] { RunShpImport(*o); });
+    commands.Add(cmd, [o, &global] { RunShpImport(*o, global); });
   }
 }
 

@@ -1,12 +1,14 @@
 // kqtool: batch front end over the core, for pipelines and scripts. Exit status 0 on
 // success, 1 with one line "kqtool: FILE: what is wrong" on stderr for any error, 2
 // for a usage error.
+#include "base/Parallel.h"
 #include "cli/CliSupport.h"
 #include "cli/Utf8CommandLine.h"
 
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace {
@@ -26,6 +28,9 @@ int Run(int argc, char **argv) {
   app.fallthrough();
   kqcli::TGlobalOptions global;
   app.add_flag("-q,--quiet", global.Quiet, "Show no progress");
+  int jobs = 0;
+  app.add_option("--jobs", jobs, "Threads for the work on frames (default: KQ_THREADS, else every core)")
+      ->check(CLI::Range(1, 1024));
   app.set_version_flag("--version", std::string("kqtool ") + KQ_VERSION);
 
   kqcli::TCommandList commands;
@@ -40,6 +45,11 @@ int Run(int argc, char **argv) {
   } catch (const CLI::ParseError &e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
+
+  // One thread runs the single-threaded path; the files written are the same.
+  std::optional<kq::TThreadLimit> threadLimit;
+  if (const int threads = jobs > 0 ? jobs : kq::ThreadsFromEnvironment(); threads > 0)
+    threadLimit.emplace(threads);
 
   try {
     commands.RunChosen();

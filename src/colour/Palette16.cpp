@@ -35,13 +35,29 @@ TPalette16 ReadPalette16(const std::filesystem::path &path) {
   return palette;
 }
 
-void WritePalette16(const std::filesystem::path &path, const TPalette16 &palette) {
-  uint8_t bytes[512];
+namespace {
+
+std::array<uint8_t, 512> FileBytes(const TPalette16 &palette) {
+  std::array<uint8_t, 512> bytes{};
   for (size_t i = 0; i < 256; ++i) {
     bytes[2 * i] = static_cast<uint8_t>(palette[i] & 0xFF);
     bytes[2 * i + 1] = static_cast<uint8_t>(palette[i] >> 8);
   }
-  WriteFileAtomic(path, bytes, sizeof bytes);
+  return bytes;
+}
+
+TPalette16 Words(const TTriplePalette &palette) {
+  TPalette16 words;
+  for (size_t i = 0; i < 256; ++i)
+    words[i] = RGBToColor16(palette[i].Red, palette[i].Green, palette[i].Blue);
+  return words;
+}
+
+} // namespace
+
+void WritePalette16(const std::filesystem::path &path, const TPalette16 &palette) {
+  const std::array<uint8_t, 512> bytes = FileBytes(palette);
+  WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
 TTriplePalette LoadPalette16(const std::filesystem::path &path) {
@@ -53,10 +69,11 @@ TTriplePalette LoadPalette16(const std::filesystem::path &path) {
 }
 
 void SavePalette16(const std::filesystem::path &path, const TTriplePalette &palette) {
-  TPalette16 words;
-  for (size_t i = 0; i < 256; ++i)
-    words[i] = RGBToColor16(palette[i].Red, palette[i].Green, palette[i].Blue);
-  WritePalette16(path, words);
+  WritePalette16(path, Words(palette));
+}
+
+std::array<uint8_t, 512> Palette16FileBytes(const TTriplePalette &palette) {
+  return FileBytes(Words(palette));
 }
 
 } // namespace kq

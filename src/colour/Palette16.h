@@ -69,5 +69,7 @@ TPalette16 ReadPalette16(const std::filesystem::path &path);
 void WritePalette16(const std::filesystem::path &path, const TPalette16 &palette);
 TTriplePalette LoadPalette16(const std::filesystem::path &path);
 void SavePalette16(const std::filesystem::path &path, const TTriplePalette &palette);
+// The 512 bytes of palette's .p16 file, for writing it together with other files.
+std::array<uint8_t, 512> Palette16FileBytes(const TTriplePalette &palette);
 
 } // namespace kq

@@ -1,6 +1,7 @@
 // The 256-entry palette of a companion file and the flattening of frames onto it.
 #include "document/CompanionPalette.h"
 
+#include "base/Parallel.h"
 #include "colour/ColorQuantizationLibrary.h"
 #include "colour/HSLUnit.h"
 #include "colour/RGBHelper.h"
@@ -86,25 +87,39 @@ int CompanionReservedEntries(bool hasSideColours, bool isUnit, bool unitFall) {
 void TKQF::BuildCompanionPalette(bool hasSideColours, bool isUnit, bool unitFall, TTriplePalette &palette) {
   const int reserved = CompanionReservedEntries(hasSideColours, isUnit, unitFall);
 
-  // Distinct colours in order of first appearance. Widening is one-to-one, so a
-  // table over the 65536 words is an exact membership test.
+  // Distinct colours in order of first appearance. Each frame's own list (in its
+  // order of first appearance) is made on any thread; merged in frame order they give
+  // exactly the list of one pass over all frames. Widening is one-to-one, so a table
+  // over the 65536 words is an exact membership test.
+  const size_t n = PlaneSize();
   std::vector<uint8_t> seen(0x10000, 0);
   std::vector<TRGBTriple> colours;
-  const size_t n = PlaneSize();
-  for (auto &frame : Frames) {
-    const CompositeView view = ViewOf(*this, *frame, hasSideColours);
-    if (view.colours == nullptr)
-      continue;
-    for (size_t i = 0; i < n; ++i) {
-      if (view.alpha[i] == 0 || (view.side != nullptr && view.side[i] != 0))
-        continue; // transparent, or drawn from the ramp instead
-      const uint16_t w = view.colours[i];
-      if (seen[w] == 0) {
-        seen[w] = 1;
-        colours.push_back(Color16ToTriple(w));
-      }
-    }
-  }
+  ForEachInOrder<std::vector<uint16_t>>(
+      Frames.size(),
+      [&](size_t f) {
+        std::vector<uint16_t> words;
+        const CompositeView view = ViewOf(*this, *Frames[f], hasSideColours);
+        if (view.colours == nullptr)
+          return words;
+        std::vector<uint8_t> inFrame(0x10000, 0);
+        for (size_t i = 0; i < n; ++i) {
+          if (view.alpha[i] == 0 || (view.side != nullptr && view.side[i] != 0))
+            continue; // transparent, or drawn from the ramp instead
+          const uint16_t w = view.colours[i];
+          if (inFrame[w] == 0) {
+            inFrame[w] = 1;
+            words.push_back(w);
+          }
+        }
+        return words;
+      },
+      [&](size_t, std::vector<uint16_t> words) {
+        for (const uint16_t w : words)
+          if (seen[w] == 0) {
+            seen[w] = 1;
+            colours.push_back(Color16ToTriple(w));
+          }
+      });
 
   TQuadPalette quads;
   quads.fill(kMagenta);
@@ -129,7 +144,8 @@ std::vector<uint8_t> TKQF::FlattenFrame(TKQFFrame &frame, const TTriplePalette &
 }
 
 TCompanionMatcher::TCompanionMatcher(const TTriplePalette &palette, bool hasSideColours)
-    : hasSideColours_(hasSideColours), nearest_(0x10000, kUnknown), ramp_(0x10000, 0) {
+    : hasSideColours_(hasSideColours), nearest_(std::make_unique<std::atomic<uint16_t>[]>(0x10000)),
+      ramp_(std::make_unique<std::atomic<uint8_t>[]>(0x10000)) {
   // Lookup entries: 0 is magenta; with side colours the ramp is masked out too, so
   // that no ordinary pixel lands on it.
   for (size_t i = 0; i < 256; ++i) {
@@ -180,14 +196,14 @@ uint8_t TCompanionMatcher::Search(uint16_t word) {
       bestGap = gap;
     }
   }
-  nearest_[word] = static_cast<uint16_t>(best);
+  nearest_[word].store(static_cast<uint16_t>(best + 1), std::memory_order_relaxed);
   return static_cast<uint8_t>(best);
 }
 
 uint8_t TCompanionMatcher::SearchRamp(uint16_t word) {
   const int light = LightnessOfRGB(Red16(word), Green16(word), Blue16(word));
   const uint8_t index = rampByLightness_[static_cast<size_t>(light)];
-  ramp_[word] = index;
+  ramp_[word].store(index, std::memory_order_relaxed);
   return index;
 }
 

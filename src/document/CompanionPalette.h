@@ -3,7 +3,9 @@
 #include "colour/Palette16.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kq {
@@ -18,7 +20,9 @@ int CompanionReservedEntries(bool hasSideColours, bool isUnit, bool unitFall);
 
 // The colour matching of TKQF::FlattenFrame for one palette, kept across frames: the
 // nearest entry of each RGB565 word depends on nothing but the word and the palette,
-// so it is searched once per distinct word and remembered.
+// so it is searched once per distinct word and remembered. Frames may be flattened on
+// several threads at once with one matcher: a word two threads search at the same
+// time is remembered with the same answer by both.
 class TCompanionMatcher {
 public:
   TCompanionMatcher(const TTriplePalette &palette, bool hasSideColours);
@@ -26,12 +30,12 @@ public:
   // Index of the nearest lookup entry (|dr|+|dg|+|db|, equal distances going to the
   // entry whose lightness is strictly closer, else to the lower index).
   uint8_t Nearest(uint16_t word) {
-    const uint16_t known = nearest_[word];
-    return known != kUnknown ? static_cast<uint8_t>(known) : Search(word);
+    const uint16_t known = nearest_[word].load(std::memory_order_relaxed);
+    return known != kUnknown ? static_cast<uint8_t>(known - 1) : Search(word);
   }
   // Side-colour ramp index 1..24 whose grey is closest in lightness to the word.
   uint8_t RampIndex(uint16_t word) {
-    const uint8_t known = ramp_[word];
+    const uint8_t known = ramp_[word].load(std::memory_order_relaxed);
     return known != 0 ? known : SearchRamp(word);
   }
 
@@ -42,7 +46,7 @@ public:
   std::vector<uint8_t> Flatten(TKQF &doc, TKQFFrame &frame);
 
 private:
-  static constexpr uint16_t kUnknown = 0xFFFF;
+  static constexpr uint16_t kUnknown = 0; // else the index + 1
   uint8_t Search(uint16_t word);
   uint8_t SearchRamp(uint16_t word);
 
@@ -50,8 +54,8 @@ private:
   // 16-bit lanes so that the distance pass vectorises.
   std::array<int16_t, 256> red_{}, green_{}, blue_{}, lightness_{};
   std::array<uint8_t, 256> rampByLightness_{};
-  std::vector<uint16_t> nearest_; // per RGB565 word; kUnknown until searched
-  std::vector<uint8_t> ramp_;     // per RGB565 word; 0 until searched
+  std::unique_ptr<std::atomic<uint16_t>[]> nearest_; // per RGB565 word; kUnknown until searched
+  std::unique_ptr<std::atomic<uint8_t>[]> ramp_;     // per RGB565 word; 0 until searched
 };
 
 } // namespace kq

@@ -3,10 +3,14 @@
 // Writing a sprite as a companion file (.kqz, .kqx or .kqs) with its .p16 palette.
 // One core shared by the editor's save command, the save-options preview and kqtool,
 // so that all three produce the same bytes.
+#include "base/Progress.h"
 #include "colour/Palette16.h"
 #include "document/KQ_File.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 
 namespace kq {
 
@@ -27,9 +31,19 @@ struct TCompanionFile {
 void StoreCompanionFrame(TKQ_File &file, int index, TKQF &doc, TCompanionMatcher &matcher);
 
 // The whole companion file of type channelType ('Z', 'X' or 'S') in memory, without
-// writing anything. May rebuild dirty composites; changes nothing else.
+// writing anything. May rebuild dirty composites; changes nothing else. Frames are
+// flattened on every thread (ThreadCount); the result does not depend on their number.
 TCompanionFile BuildCompanionFile(TKQF &doc, char channelType, bool hasSideColours, bool isUnit,
                                   bool unitFall);
+
+// The bytes of the companion file of type channelType with palette (made by
+// BuildCompanionPalette with the same side-colour switch), handed to sink in order:
+// what BuildCompanionFile(...).File.SaveToBytes() gives, without the whole file in
+// memory. Frames are flattened, cropped and encoded on every thread; progress is told
+// after each frame is handed over and may throw to stop.
+void WriteCompanionFile(TKQF &doc, char channelType, const TTriplePalette &palette, bool hasSideColours,
+                        const std::function<void(const uint8_t *, size_t)> &sink,
+                        const TFrameProgress &progress = {});
 
 // Writes fileName (type from its extension: .kqs S, .kqx X, anything else Z) and,
 // except for type S, the palette beside it under the extension .p16. Both files are
@@ -37,6 +51,6 @@ TCompanionFile BuildCompanionFile(TKQF &doc, char channelType, bool hasSideColou
 // pair in place. The document's FileName and the editor's state are not touched.
 // Throws kq::Error naming the file.
 void SaveCompanionFile(TKQF &doc, const std::filesystem::path &fileName, bool hasSideColours, bool isUnit,
-                       bool unitFall);
+                       bool unitFall, const TFrameProgress &progress = {});
 
 } // namespace kq

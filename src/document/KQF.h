@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/Progress.h"
 #include "colour/Palette16.h"
 #include "document/Image.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,12 +97,17 @@ public:
   void LoadFromFile(const std::filesystem::path &fileName);
   // The same reader over bytes in memory; name is used in error messages.
   void LoadFromMemory(const uint8_t *data, size_t size, const std::string &name);
-  void SaveToFile(const std::filesystem::path &fileName);
+  // Makes fileName the document's FileName once the file is written. progress counts the
+  // frames written (0 while frames are readied) and may throw to stop; the old file then stays.
+  void SaveToFile(const std::filesystem::path &fileName, const TFrameProgress &progress = {});
   // Writes the whole file into a writer without committing it, so that a caller can
   // write several files in full before the first one replaces its old version.
-  void WriteTo(AtomicFileWriter &out);
+  void WriteTo(AtomicFileWriter &out, const TFrameProgress &progress = {});
   // Readies a frame to be written: a dirty composite is rebuilt and every layer gets both planes.
   void PrepareForWrite(TKQFFrame &frame);
+  // PrepareForWrite for every frame, frames on every thread (ThreadCount); after each
+  // frame, in order, step is called (it may throw to stop).
+  void PrepareAllForWrite(const std::function<void()> &step = {});
 
   // Renders of one frame into a straight-alpha image of Width x Height (KQFRender.cpp).
   void LayerToPNG(TKQFFrame &frame, Image &image, uint8_t layerIndex);

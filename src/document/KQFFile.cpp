@@ -5,6 +5,7 @@
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "base/Parallel.h"
 #include "document/KQFLayout.h"
 
 #include <algorithm>
@@ -60,19 +61,11 @@ void TKQF::LoadFrom(FileReader &in) {
   const uint64_t p = uint64_t{width} * height;
 
   // Everything the header announces must be in the file before anything is allocated.
-  // With 16-bit sizes and a 32-bit record count every term fits in 64 bits except the
-  // colour planes, which are checked with a division.
-  const uint64_t planeBytes = p * 3; // colour and alpha of one record
-  if (recordCount != 0 && planeBytes != 0 && recordCount > (UINT64_MAX / 2) / planeBytes)
-    throw Error(fileName, "header announces more layer data than any file can hold");
+  const uint64_t dataEnd = CheckedKQFDataEnd(header, in.size(), fileName);
   const uint64_t sideStart = TKQFLayout::HeaderSize + frameCount * 8 + recordCount;
   const uint64_t zStart = sideStart + (hasSide ? frameCount * p : 0);
   const uint64_t colourStart = zStart + (hasZ ? frameCount * p : 0);
   const uint64_t alphaStart = colourStart + recordCount * 2 * p;
-  const uint64_t dataEnd = alphaStart + recordCount * p;
-  if (dataEnd > in.size())
-    throw Error(fileName, "file is truncated: its header announces " + std::to_string(dataEnd) +
-                              " bytes of frames and layers, the file has " + std::to_string(in.size()));
 
   const bool preview = PreviewOnly;
   if (preview && frameCount == 0) {
@@ -166,11 +159,12 @@ void TKQF::LoadFrom(FileReader &in) {
   Frames = std::move(frames);
 }
 
-void TKQF::SaveToFile(const std::filesystem::path &fileName) {
-  FileName = PathToUtf8(fileName);
+void TKQF::SaveToFile(const std::filesystem::path &fileName, const TFrameProgress &progress) {
   AtomicFileWriter out(fileName);
-  WriteTo(out);
+  WriteTo(out, progress);
   out.commit();
+  // Only a file that exists may become the document's name.
+  FileName = PathToUtf8(fileName);
 }
 
 void TKQF::PrepareForWrite(TKQFFrame &frame) {
@@ -179,16 +173,29 @@ void TKQF::PrepareForWrite(TKQFFrame &frame) {
     EnsureLayerPlanes(layer);
 }
 
-void TKQF::WriteTo(AtomicFileWriter &out) {
+void TKQF::PrepareAllForWrite(const std::function<void()> &step) {
+  // Frames share nothing: each rebuilds its own composite and planes.
+  ForEachFrame(
+      Frames.size(), [&](size_t i) { PrepareForWrite(*Frames[i]); },
+      [&](size_t) {
+        if (step)
+          step();
+      });
+}
+
+void TKQF::WriteTo(AtomicFileWriter &out, const TFrameProgress &progress) {
   const std::filesystem::path &fileName = out.target();
   if (FrameCount() > MaxFrames)
     throw Error(fileName,
                 "a .kqf file holds at most 65535 frames; this sprite has " + std::to_string(FrameCount()));
-  for (auto &frame : Frames) {
+  for (auto &frame : Frames)
     if (frame->ExtraData.size() > 0xFFFF)
       throw Error(fileName, "a frame holds more than 65535 bytes of extra data");
-    PrepareForWrite(*frame);
-  }
+  const int total = FrameCount();
+  PrepareAllForWrite([&] {
+    if (progress)
+      progress(0, total);
+  });
 
   const size_t plane = PlaneSize();
   const TKQFLayout layout = TKQFLayout::Of(*this);
@@ -207,7 +214,8 @@ void TKQF::WriteTo(AtomicFileWriter &out) {
   };
   writePlanes(hasSide, &TKQFFrame::SideCols);
   writePlanes(hasZ, &TKQFFrame::ZBuffer);
-  for (auto &frame : Frames)
+  int written = 0;
+  for (auto &frame : Frames) {
     for (auto &layer : frame->Layers) {
       if constexpr (std::endian::native == std::endian::big) {
         std::vector<uint16_t> swapped = layer.Pixels;
@@ -217,6 +225,10 @@ void TKQF::WriteTo(AtomicFileWriter &out) {
         out.write(layer.Pixels.data(), plane * 2);
       }
     }
+    // The colour planes are two thirds of the file.
+    if (progress)
+      progress(++written, total);
+  }
   for (auto &frame : Frames)
     for (auto &layer : frame->Layers)
       out.write(layer.Alpha.data(), plane);

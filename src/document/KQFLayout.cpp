@@ -26,6 +26,26 @@ TKQFLayout TKQFLayout::Of(const TKQF &doc) {
   return layout;
 }
 
+uint64_t CheckedKQFDataEnd(const uint8_t *header, uint64_t fileSize, const std::filesystem::path &fileName) {
+  const uint64_t p = uint64_t{Le16(header + 4)} * Le16(header + 6);
+  const uint64_t frameCount = Le16(header + 8);
+  const uint64_t recordCount = Le32(header + 12);
+  const bool hasSide = header[16] != 0;
+  const bool hasZ = header[17] != 0;
+  // With 16-bit sizes and a 32-bit record count every term fits in 64 bits except the
+  // colour planes, which are checked with a division.
+  const uint64_t planeBytes = p * 3; // colour and alpha of one record
+  if (recordCount != 0 && planeBytes != 0 && recordCount > (UINT64_MAX / 2) / planeBytes)
+    throw Error(fileName, "header announces more layer data than any file can hold");
+  const uint64_t dataEnd = TKQFLayout::HeaderSize + frameCount * 8 + recordCount +
+                           (hasSide ? frameCount * p : 0) + (hasZ ? frameCount * p : 0) +
+                           recordCount * planeBytes;
+  if (dataEnd > fileSize)
+    throw Error(fileName, "file is truncated: its header announces " + std::to_string(dataEnd) +
+                              " bytes of frames and layers, the file has " + std::to_string(fileSize));
+  return dataEnd;
+}
+
 std::vector<uint8_t> KQFHeadBytes(const TKQF &doc, const TKQFLayout &layout) {
   std::vector<uint8_t> head(static_cast<size_t>(layout.HeadSize()), 0);
   std::memcpy(head.data(), KQFMagic, 4);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 namespace kq {
@@ -52,6 +53,11 @@ struct TKQFLayout {
 
   friend bool operator==(const TKQFLayout &, const TKQFLayout &) = default;
 };
+
+// Where the planes that a .kqf header (its first HeaderSize bytes, magic already checked)
+// announces end. Throws kq::Error naming fileName when they cannot fit in fileSize bytes,
+// so nothing is allocated for a header that claims more than the file holds.
+uint64_t CheckedKQFDataEnd(const uint8_t *header, uint64_t fileSize, const std::filesystem::path &fileName);
 
 // The header, frame table and layer flags of the document's .kqf file (HeadSize()
 // bytes). A layer without planes is written as a shown layer, as the writer creates

@@ -7,6 +7,7 @@
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "base/Parallel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -148,16 +149,25 @@ void TKQ_File::LoadFrom(FileReader &in) {
   // Parsed into a second object so that a failure leaves this one unchanged.
   TKQ_File loaded(static_cast<char>(type));
   loaded.PreviewOnly = PreviewOnly;
-  loaded.Frames.reserve(std::min<uint64_t>(count, in.remaining() / kFrameRecordMinBytes + 1));
+  const size_t reserve = std::min<uint64_t>(count, in.remaining() / kFrameRecordMinBytes + 1);
+  loaded.Frames.reserve(reserve);
+  std::vector<std::vector<uint8_t>> data;
+  data.reserve(reserve);
   for (size_t i = 0; i < count; ++i) {
     loaded.Frames.emplace_back();
-    loaded.ReadFrame(in, static_cast<int>(i), loaded.Frames.back());
+    data.push_back(loaded.ReadFrame(in, static_cast<int>(i), loaded.Frames.back()));
   }
+  // The records are read in order; their data decode independently, on every thread.
+  ForEachFrame(loaded.Frames.size(), [&](size_t i) {
+    if (!data[i].empty())
+      loaded.DecodeFrame(loaded.Frames[i], data[i]);
+    std::vector<uint8_t>().swap(data[i]);
+  });
   loaded.ComputeCanvasSize();
   *this = std::move(loaded);
 }
 
-void TKQ_File::ReadFrame(FileReader &in, int index, TChannelFrame &frame) const {
+std::vector<uint8_t> TKQ_File::ReadFrame(FileReader &in, int index, TChannelFrame &frame) const {
   frame = TChannelFrame{};
   const std::string name = FrameName(index);
   // Sizes are checked against what is left of the file before anything is allocated.
@@ -188,7 +198,7 @@ void TKQ_File::ReadFrame(FileReader &in, int index, TChannelFrame &frame) const 
   in.read(word, 4, "data size");
   const uint32_t dataSize = Le32(word);
   if (frame.FrameWidth == 0 || frame.FrameHeight == 0 || dataSize == 0)
-    return;
+    return {};
 
   need(dataSize, "data");
   const uint64_t pixels = frame.BoxSize();
@@ -198,7 +208,7 @@ void TKQ_File::ReadFrame(FileReader &in, int index, TChannelFrame &frame) const 
                                std::to_string(dataSize) + " bytes of data can describe");
   std::vector<uint8_t> data(dataSize);
   in.read(data.data(), dataSize, "data");
-  DecodeFrame(frame, data);
+  return data;
 }
 
 void TKQ_File::DecodeFrame(TChannelFrame &frame, std::span<const uint8_t> data) const {
@@ -299,23 +309,38 @@ void WriteFrame(char type, const std::function<void(const uint8_t *, size_t)> &s
 
 } // namespace
 
-void TKQ_File::WriteTo(const std::function<void(const uint8_t *, size_t)> &sink) {
+std::vector<uint8_t> TKQ_File::HeadBytes(size_t frameCount) const {
   if (!KnownType(ChannelType))
     throw Error(std::string("cannot write a companion file of the unknown channel type '") + ChannelType +
                 "'");
-  if (Frames.size() > static_cast<size_t>(MaxFrames))
-    throw Error("a companion file holds at most 65535 frames; this one has " + std::to_string(Frames.size()));
+  if (frameCount > static_cast<size_t>(MaxFrames))
+    throw Error("a companion file holds at most 65535 frames; this one has " + std::to_string(frameCount));
   const auto type = static_cast<uint8_t>(ChannelType);
-  const uint8_t head[9] = {0xFF,
-                           'K',
-                           static_cast<uint8_t>(ChannelType == 'Z' ? '.' : 'Q'),
-                           type,
-                           0,
-                           0,
-                           type,
-                           static_cast<uint8_t>(Frames.size() & 0xFF),
-                           static_cast<uint8_t>(Frames.size() >> 8)};
-  sink(head, sizeof head);
+  return {0xFF,
+          'K',
+          static_cast<uint8_t>(ChannelType == 'Z' ? '.' : 'Q'),
+          type,
+          0,
+          0,
+          type,
+          static_cast<uint8_t>(frameCount & 0xFF),
+          static_cast<uint8_t>(frameCount >> 8)};
+}
+
+std::vector<uint8_t> TKQ_File::FrameRecord(int index, TChannelFrame &frame) const {
+  const size_t scratchSize =
+      HasPlanes(frame) ? WorstCaseSize(ChannelType, frame.FrameWidth, frame.FrameHeight) : 0;
+  const auto scratch = std::make_unique_for_overwrite<uint8_t[]>(scratchSize);
+  std::vector<uint8_t> record;
+  WriteFrame(
+      ChannelType, [&record](const uint8_t *data, size_t n) { record.insert(record.end(), data, data + n); },
+      index, frame, scratch.get());
+  return record;
+}
+
+void TKQ_File::WriteTo(const std::function<void(const uint8_t *, size_t)> &sink) {
+  const std::vector<uint8_t> head = HeadBytes(Frames.size());
+  sink(head.data(), head.size());
   // One encoding buffer for every frame, left uninitialised: only what an encoder
   // writes is ever read.
   size_t scratchSize = 0;
@@ -358,7 +383,11 @@ void TKQ_File::SaveToFile(const std::filesystem::path &fileName) {
 
 void TKQ_File::StoreFrame(int index, std::span<const uint8_t> indexPlane,
                           std::span<const uint8_t> secondPlane) {
-  TChannelFrame &frame = GetFrame(index);
+  CropFrame(GetFrame(index), indexPlane, secondPlane);
+}
+
+void TKQ_File::CropFrame(TChannelFrame &frame, std::span<const uint8_t> indexPlane,
+                         std::span<const uint8_t> secondPlane) const {
   if (Width < 0 || Height < 0 || Width > kMaxCanvasSide || Height > kMaxCanvasSide)
     throw Error("cannot store a frame of a " + std::to_string(Width) + " x " + std::to_string(Height) +
                 " canvas; each side must lie between 0 and 65535");

@@ -106,6 +106,16 @@ public:
   // 4-byte Extra block. An all-zero plane gives a box of the whole canvas. The second
   // plane may be empty (the frame then has no ZValues).
   void StoreFrame(int index, std::span<const uint8_t> indexPlane, std::span<const uint8_t> secondPlane);
+  // The same into a frame held elsewhere (it reads only Width and Height, so frames
+  // may be cropped on several threads at once).
+  void CropFrame(TChannelFrame &frame, std::span<const uint8_t> indexPlane,
+                 std::span<const uint8_t> secondPlane) const;
+
+  // The bytes WriteTo writes, in two pieces, for writers that make frames one by one:
+  // the head of a file of frameCount frames, and the record of frame index (which
+  // gets X and Y into the first 4 bytes of its Extra block, as WriteTo does).
+  std::vector<uint8_t> HeadBytes(size_t frameCount) const;
+  std::vector<uint8_t> FrameRecord(int index, TChannelFrame &frame) const;
 
   // Full-canvas planes of frame index (Width x Height, row-major). Box pixels that
   // fall outside the canvas are left out.
@@ -126,7 +136,9 @@ public:
 
 private:
   void LoadFrom(FileReader &in);
-  void ReadFrame(FileReader &in, int index, TChannelFrame &frame) const;
+  // Reads one record into frame and returns its data, still encoded (empty for a
+  // frame without pixel planes).
+  std::vector<uint8_t> ReadFrame(FileReader &in, int index, TChannelFrame &frame) const;
   void WriteTo(const std::function<void(const uint8_t *, size_t)> &sink);
 };
 

@@ -2,8 +2,10 @@
 
 #include "base/Error.h"
 #include "base/FileBatch.h"
+#include "base/Parallel.h"
 #include "document/Image.h"
 #include "document/KQF.h"
+#include "document/PngEncoder.h"
 #include "document/PngIO.h"
 
 #include <array>
@@ -72,18 +74,31 @@ void ExportPngSeries(TKQF &doc, const fs::path &first, const TSeriesProgress &pr
   const fs::path::string_type base = SeriesBase(first);
   const int total = doc.FrameCount();
   FileBatch batch;
-  Image image;
-  for (int n = 0; n < total; ++n) {
-    TKQFFrame &frame = doc.GetFrame(n);
-    doc.CompositeToPNG(frame, image);
-    batch.Add(SeriesFileName(base, n), SavePngToMemory(image));
-    doc.SideMaskToPNG(frame, image);
-    batch.Add(SeriesFileName(base, n, "s"), SavePngToMemory(image));
-    doc.ZBufferToPNG(frame, image);
-    batch.Add(SeriesFileName(base, n, "z"), SavePngToMemory(image));
-    if (progress)
-      progress(n + 1, total);
-  }
+  using TFrameFiles = std::array<std::vector<uint8_t>, 3>;
+  // Each frame is rendered and encoded on its own (rendering only rebuilds that frame's
+  // composite); the files go to the batch in frame order.
+  ForEachInOrder<TFrameFiles>(
+      static_cast<size_t>(total),
+      [&](size_t n) {
+        TKQFFrame &frame = doc.GetFrame(static_cast<int>(n));
+        TFrameFiles files;
+        Image image;
+        doc.CompositeToPNG(frame, image);
+        files[0] = EncodePng(image);
+        doc.SideMaskToPNG(frame, image);
+        files[1] = EncodePng(image);
+        doc.ZBufferToPNG(frame, image);
+        files[2] = EncodePng(image);
+        return files;
+      },
+      [&](size_t n, TFrameFiles files) {
+        const int number = static_cast<int>(n);
+        batch.Add(SeriesFileName(base, number), files[0]);
+        batch.Add(SeriesFileName(base, number, "s"), files[1]);
+        batch.Add(SeriesFileName(base, number, "z"), files[2]);
+        if (progress)
+          progress(number + 1, total);
+      });
   batch.Commit();
 }
 
@@ -106,7 +121,9 @@ std::unique_ptr<TKQF> ImportPngSeries(const fs::path &chosen, const TSeriesProgr
   auto doc = std::make_unique<TKQF>(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
   doc->AddFrames(count);
   const size_t pixels = doc->PlaneSize();
-  for (int n = 0; n < count; ++n) {
+  // Every frame fills its own planes of the document, which holds them all in the end.
+  auto readFrame = [&](size_t index) {
+    const int n = static_cast<int>(index);
     TKQFFrame &frame = doc->GetFrame(n);
     frame.Dirty = true;
     TKQFLayer &layer = frame.Layers[1];
@@ -139,9 +156,11 @@ std::unique_ptr<TKQF> ImportPngSeries(const fs::path &chosen, const TSeriesProgr
       for (size_t i = 0; i < pixels; ++i)
         frame.ZBuffer[i] = RedOf(z[i]);
     }
+  };
+  ForEachFrame(static_cast<size_t>(count), readFrame, [&](size_t n) {
     if (progress)
-      progress(n + 1, count);
-  }
+      progress(static_cast<int>(n) + 1, count);
+  });
   return doc;
 }
 

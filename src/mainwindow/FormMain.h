@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/Progress.h"
 #include "colour/Palette16.h"
+#include "document/SaveByExtension.h"
 #include "editor/core/Backgrounds.h"
 #include "editor/core/EdUnit.h"
 #include "recovery/RecoverySession.h"
@@ -38,6 +40,7 @@ class TCanvasWidget;
 class TEdLayers;
 class TImageView;
 struct TRecoveryCandidate;
+class TElidedLabel;
 struct TToolEffect;
 class TUserPrompts;
 class TVerticalToolBar;
@@ -147,6 +150,13 @@ public:
   void FormCreate();
   // Runs a command; a kq::Error or any other exception ends it with a message box.
   void RunCommand(const std::function<void()> &command);
+  // Runs work that reads the open document (saving, exporting) on another thread behind
+  // a progress dialog described by text (FormMainBackground.cpp). Pending preview and
+  // undo work is done first; while it runs, Ed.Busy is set and the recovery copy waits:
+  // nothing on this thread may change the document until it returns. False when the
+  // user stopped it; its errors are thrown here.
+  bool RunDocumentWork(const QString &text, int total,
+                       const std::function<void(const TFrameProgress &)> &work);
 
   // ---- Document (FormMainDocument.cpp) ---------------------------------------------
   void CloseDocument();
@@ -171,6 +181,12 @@ public:
   void SaveFile(const std::filesystem::path &fileName);
   // The save options dialog, then the companion file if it was confirmed.
   void SaveWithOptions(const std::filesystem::path &fileName);
+  // A companion file was written: the work counts as saved only in the document's own file.
+  void NoteCompanionSaved(const std::filesystem::path &fileName);
+  // The writes of SaveFile, behind a progress dialog (FormMainBackground.cpp); false
+  // when the user stopped them, which leaves the files and the document's name as they were.
+  bool SaveSpriteFile(const std::filesystem::path &fileName);
+  bool SaveCompanion(const std::filesystem::path &fileName, const TCompanionSwitches &switches);
   // The Save As file chooser over the SaveDialog fields; true when a name was chosen.
   bool RunSaveAsDialog();
   void AddRecentFile();
@@ -318,7 +334,7 @@ public:
   // Drives a copy in progress, slice by slice.
   QTimer *AutosaveStepTimer = nullptr;
   // Shown in the status bar while autosaving fails.
-  QLabel *AutosaveStatus = nullptr;
+  TElidedLabel *AutosaveStatus = nullptr;
   static constexpr int QuietSeconds = 5;
   void SetUpRecovery();
   // Where copies are kept (tests point it elsewhere); the current copy stays where it was.
@@ -369,6 +385,10 @@ private:
 
   void AutosaveFailed(const std::string &why);
   void AutosaveSucceeded();
+  // In the status bar (the whole text in its tooltip, with note), and the first time in
+  // a run in a message box as well.
+  void ShowRecoveryProblem(const QString &text, const QString &note = QString());
+  bool recoveryProblemShown_ = false;
   TRecoveryInfo CurrentRecoveryInfo() const;
   QString SetAsideDamagedCopy(TRecoveryCandidate &copy);
   bool canvasMouseDown_ = false;

@@ -125,6 +125,17 @@ bool FileExists(const QString &name) {
   return std::filesystem::is_regular_file(ToPath(name), ec);
 }
 
+bool SameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec))
+    return true;
+  if (!ec)
+    return false; // two files that both exist
+  std::error_code ea, eb;
+  return std::filesystem::absolute(a, ea).lexically_normal() ==
+         std::filesystem::absolute(b, eb).lexically_normal();
+}
+
 } // namespace
 
 void TFrmMain::OpenFile(const std::filesystem::path &fileName) {
@@ -211,6 +222,9 @@ void TFrmMain::ShowUntitled(std::unique_ptr<TKQF> doc) {
   Save1->setEnabled(false);
   Ed.Modified = true;
   UpdateCaption();
+  // Work that exists nowhere else: the autosave takes all of it, without waiting for an edit.
+  Recovery->FrameChanged(nullptr);
+  AutosaveQuietTimer->start();
 }
 
 void TFrmMain::Open1Click() {
@@ -283,15 +297,16 @@ void TFrmMain::SaveFile(const std::filesystem::path &fileName) {
     return;
   switch (SaveKindFor(fileName)) {
   case TSaveKind::Sprite:
-    Ed.Document->SaveToFile(fileName); // makes fileName the document's name
+    if (!SaveSpriteFile(fileName)) // makes fileName the document's name
+      return;
     Ed.Modified = false;
     SaveButton->setEnabled(true);
     Save1->setEnabled(true);
     break;
   case TSaveKind::Shadow:
-    SaveCompanionFile(*Ed.Document, fileName, true, false, false);
-    // Only after the write: a failed save must leave the work marked as unsaved.
-    Ed.Modified = false;
+    if (!SaveCompanion(fileName, {true, false, false}))
+      return;
+    NoteCompanionSaved(fileName);
     break;
   case TSaveKind::Companion:
     SaveWithOptions(fileName);
@@ -313,9 +328,17 @@ void TFrmMain::SaveWithOptions(const std::filesystem::path &fileName) {
   dialog.Release();
   if (!accepted)
     return;
-  SaveCompanionFile(*Ed.Document, fileName, dialog.HasSideCols->isChecked(), dialog.IsUnitCheck->isChecked(),
-                    dialog.UnitFallCheck->isChecked());
-  Ed.Modified = false;
+  if (!SaveCompanion(fileName, {dialog.HasSideCols->isChecked(), dialog.IsUnitCheck->isChecked(),
+                                dialog.UnitFallCheck->isChecked()}))
+    return;
+  NoteCompanionSaved(fileName);
+}
+
+void TFrmMain::NoteCompanionSaved(const std::filesystem::path &fileName) {
+  // Written to the document's own file, the companion file holds the work. Under any
+  // other name it is an export: the work is still unsaved and its recovery copy stays.
+  if (Ed.FileName() != UntitledName && SameFile(fileName, ToPath(QString::fromStdString(Ed.FileName()))))
+    Ed.Modified = false;
 }
 
 void TFrmMain::Exit1Click() {

@@ -20,17 +20,6 @@ namespace fs = std::filesystem;
 constexpr const char *kSeriesFilter = "Portable Network Graphics (*0000.png)";
 constexpr const char *kFirstOfSeries = "0000.png";
 
-// Thrown from the progress callback when the user stops the work; the series
-// functions then leave every file and the open sprite as they were.
-struct TStopped {};
-
-TSeriesProgress StopWhenAsked(TProgressFeedback &feedback) {
-  return [&feedback](int done, int total) {
-    if (!feedback.Step(done, total))
-      throw TStopped{};
-  };
-}
-
 } // namespace
 
 void TFrmMain::AsPNG1Click() {
@@ -48,14 +37,11 @@ void TFrmMain::AsPNG1Click() {
   if (!chosen.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
     chosen += QString::fromLatin1(kFirstOfSeries);
   PngDialogDir = FromPath(ToPath(chosen).parent_path());
-  const std::unique_ptr<TProgressFeedback> feedback =
-      Prompts().BeginProgress(this, ApplicationTitle, QStringLiteral("Exporting the frames as PNG images"),
-                              Ed.Document->FrameCount());
-  try {
-    ExportPngSeries(*Ed.Document, ToPath(chosen), StopWhenAsked(*feedback));
-  } catch (const TStopped &) {
-    // Nothing was written: the images replace files only once all are made.
-  }
+  // A stop writes nothing: the images replace files only once all are made.
+  TKQF &doc = *Ed.Document;
+  const fs::path first = ToPath(chosen);
+  RunDocumentWork(QStringLiteral("Exporting the frames as PNG images"), doc.FrameCount(),
+                  [&doc, &first](const TFrameProgress &progress) { ExportPngSeries(doc, first, progress); });
 }
 
 void TFrmMain::FromPNGs1Click() {
@@ -72,16 +58,15 @@ void TFrmMain::FromPNGs1Click() {
   // The series is read in full before the open sprite is closed, so a series that
   // cannot be read (or a stop) leaves the open sprite as it was.
   std::unique_ptr<TKQF> doc;
-  {
-    const std::unique_ptr<TProgressFeedback> feedback =
-        Prompts().BeginProgress(this, ApplicationTitle, QStringLiteral("Reading the PNG series"), 0);
-    try {
-      doc = ImportPngSeries(ToPath(chosen), StopWhenAsked(*feedback));
-    } catch (const TStopped &) {
+  const fs::path first = ToPath(chosen);
+  try {
+    // The series is read on other threads; the open sprite is only looked at, never changed.
+    if (!RunDocumentWork(
+            QStringLiteral("Reading the PNG series"), 0,
+            [&doc, &first](const TFrameProgress &progress) { doc = ImportPngSeries(first, progress); }))
       return;
-    } catch (const std::bad_alloc &) {
-      throw Error(ToPath(chosen), "not enough memory for a sprite of all the frames of this series");
-    }
+  } catch (const std::bad_alloc &) {
+    throw Error(first, "not enough memory for a sprite of all the frames of this series");
   }
   CloseDocument();
   ShowUntitled(std::move(doc));

@@ -7,6 +7,7 @@
 #include "mainwindow/FormMain.h"
 #include "mainwindow/StartupOptions.h"
 #include "recovery/RecoveryStore.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/PathText.h"
 #include "widgets/QtChild.h"
 #include "widgets/UserPrompts.h"
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -70,10 +72,14 @@ void TFrmMain::SetUpRecovery() {
   SetAutosaveInterval(TStartupOptions::DefaultAutosaveInterval);
   AutosaveTimer->start();
 
-  AutosaveStatus = MakeChild<QLabel>(statusBar());
-  AutosaveStatus->setStyleSheet(QStringLiteral("color: #B00000;"));
+  AutosaveStatus = MakeChild<TElidedLabel>(statusBar());
+  // By palette, not style sheet: a style sheet would colour its tooltip as well.
+  QPalette red = AutosaveStatus->palette();
+  red.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+  AutosaveStatus->setPalette(red);
   AutosaveStatus->hide();
-  statusBar()->addPermanentWidget(AutosaveStatus);
+  // Takes the room the panels leave; a longer message is cut off, whole in its tooltip.
+  statusBar()->addPermanentWidget(AutosaveStatus, 1);
 
   EditingPanel->installEventFilter(MakeChild<TCanvasButtonWatch>(this, [this](bool down) {
     canvasMouseDown_ = down;
@@ -164,11 +170,20 @@ void TFrmMain::AutosaveFailed(const std::string &why) {
   if (autosaveFailed_)
     return;
   autosaveFailed_ = true;
-  AutosaveStatus->setText(QStringLiteral("Autosave failed: ") + QString::fromStdString(why));
-  AutosaveStatus->setToolTip(Recovery->HasCopy()
-                                 ? QStringLiteral("The last recovery copy is kept.")
-                                 : QStringLiteral("There is no recovery copy of this sprite."));
+  ShowRecoveryProblem(QStringLiteral("Autosave failed: ") + QString::fromStdString(why),
+                      Recovery->HasCopy() ? QStringLiteral("The last recovery copy is kept.")
+                                          : QStringLiteral("There is no recovery copy of this sprite."));
+}
+
+void TFrmMain::ShowRecoveryProblem(const QString &text, const QString &note) {
+  AutosaveStatus->SetFullText(text, note);
   AutosaveStatus->show();
+  // The status bar may cut the words that matter off: the first problem of a run is also
+  // said in full, once.
+  if (recoveryProblemShown_)
+    return;
+  recoveryProblemShown_ = true;
+  Prompts().ShowError(this, ApplicationTitle, note.isEmpty() ? text : text + QStringLiteral("\n\n") + note);
 }
 
 void TFrmMain::DiscardRecoveryCopy() {
@@ -184,9 +199,21 @@ void TFrmMain::EndRecovery() {
   Recovery->End();
 }
 
+namespace {
+
+QString UnavailableCopyText(const TRecoveryCandidate &copy) {
+  return QStringLiteral("The recovery copy of ") + FileNameText(copy.Info.FileName) +
+         QStringLiteral(" cannot be read now: ") + QString::fromStdString(copy.Problem) +
+         QStringLiteral(".\nIt stays in ") + FromPath(copy.Folder) +
+         QStringLiteral(" and will be offered again at the next start.");
+}
+
+} // namespace
+
 QString TFrmMain::SetAsideDamagedCopy(TRecoveryCandidate &copy) {
   QString text = QStringLiteral("The recovery copy of ") + FileNameText(copy.Info.FileName) +
-                 QStringLiteral(" cannot be read: ") + QString::fromStdString(copy.Problem);
+                 QStringLiteral(" cannot be read: ") + QString::fromStdString(copy.Problem) +
+                 QStringLiteral(".");
   try {
     const std::filesystem::path aside = TRecoveryStore(Recovery->Root()).SetAside(copy);
     return text + QStringLiteral("\nIt was kept in ") + FromPath(aside) + QStringLiteral(".");
@@ -199,17 +226,23 @@ QString TFrmMain::SetAsideDamagedCopy(TRecoveryCandidate &copy) {
 void TFrmMain::OfferRecoveryCopies() {
   if (Recovery->Root().empty())
     return;
-  std::vector<TRecoveryCandidate> copies = TRecoveryStore(Recovery->Root()).LeftCopies();
-  QStringList damaged;
+  std::vector<std::string> unexamined;
+  std::vector<TRecoveryCandidate> copies = TRecoveryStore(Recovery->Root()).LeftCopies(&unexamined);
+  QStringList problems;
+  for (const std::string &text : unexamined)
+    problems << QString::fromStdString(text);
   std::vector<TRecoveryCandidate> readable;
   for (TRecoveryCandidate &copy : copies) {
     if (copy.Damaged())
-      damaged << SetAsideDamagedCopy(copy);
+      problems << SetAsideDamagedCopy(copy);
+    else if (copy.Unavailable())
+      problems << UnavailableCopyText(copy); // its folder is unlocked again as it goes
     else
       readable.push_back(std::move(copy));
   }
-  if (!damaged.isEmpty())
-    Prompts().ShowError(this, ApplicationTitle, damaged.join(QStringLiteral("\n\n")));
+  copies.clear();
+  if (!problems.isEmpty())
+    Prompts().ShowError(this, ApplicationTitle, problems.join(QStringLiteral("\n\n")));
   if (readable.empty())
     return;
 
@@ -246,8 +279,11 @@ void TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
     if (doc->FrameCount() == 0)
       throw Error(copy.CopyFile(), "holds no frames");
   } catch (const std::exception &e) {
-    copy.Problem = e.what();
-    Prompts().ShowError(this, ApplicationTitle, SetAsideDamagedCopy(copy));
+    copy.NoteReadFailure(e);
+    // Only a copy whose bytes are wrong is moved aside; one that could not be read now
+    // (memory, permissions) stays where it is.
+    Prompts().ShowError(this, ApplicationTitle,
+                        copy.Damaged() ? SetAsideDamagedCopy(copy) : UnavailableCopyText(copy));
     return;
   }
   CloseDocument();
@@ -262,13 +298,12 @@ void TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
   Ed.Modified = true;
   UpdateCaption();
   try {
-    Recovery->Adopt(copy.Folder, *Ed.Document);
+    Recovery->Adopt(copy.CopyFile(), copy.Info, *Ed.Document);
     TRecoveryStore::Discard(copy);
   } catch (const std::exception &e) {
     // The copy stays where it was and is offered again at the next start.
-    AutosaveStatus->setText(QStringLiteral("The recovery copy stays in ") + FromPath(copy.Folder) +
-                            QStringLiteral(": ") + QString::fromStdString(e.what()));
-    AutosaveStatus->show();
+    ShowRecoveryProblem(QStringLiteral("The recovery copy stays in ") + FromPath(copy.Folder) +
+                        QStringLiteral(": ") + QString::fromStdString(e.what()));
   }
 }
 

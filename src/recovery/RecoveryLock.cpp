@@ -1,5 +1,7 @@
 #include "recovery/RecoveryLock.h"
 
+#include "base/FileFaults.h"
+
 #include <string>
 
 #ifdef _WIN32
@@ -28,23 +30,33 @@ namespace {
 constexpr DWORD kLockOffsetHigh = 1;
 } // namespace
 
-std::unique_ptr<TRecoveryLock> TRecoveryLock::TryAcquire(const std::filesystem::path &file, TResult *result) {
+std::unique_ptr<TRecoveryLock> TRecoveryLock::TryAcquire(const std::filesystem::path &file, TResult *result,
+                                                         std::error_code *error) {
   auto set = [result](TResult r) {
     if (result != nullptr)
       *result = r;
   };
+  auto failed = [&](std::error_code why) {
+    set(TResult::Failed);
+    if (error != nullptr)
+      *error = why;
+    return nullptr;
+  };
+  if (const int e = InjectedFault(TFileStep::LockOpen, file))
+    return failed({e, std::generic_category()});
   auto handle = std::make_unique<THandle>();
   handle->File = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle->File == INVALID_HANDLE_VALUE) {
-    set(TResult::Failed);
-    return nullptr;
-  }
+  if (handle->File == INVALID_HANDLE_VALUE)
+    return failed({static_cast<int>(GetLastError()), std::system_category()});
   OVERLAPPED where{};
   where.OffsetHigh = kLockOffsetHigh;
   if (!LockFileEx(handle->File, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
-    set(GetLastError() == ERROR_LOCK_VIOLATION ? TResult::HeldElsewhere : TResult::Failed);
+    const DWORD code = GetLastError();
+    if (code != ERROR_LOCK_VIOLATION)
+      return failed({static_cast<int>(code), std::system_category()});
+    set(TResult::HeldElsewhere);
     return nullptr;
   }
   const std::string pid = std::to_string(GetCurrentProcessId()) + "\n";
@@ -66,22 +78,31 @@ struct TRecoveryLock::THandle {
   }
 };
 
-std::unique_ptr<TRecoveryLock> TRecoveryLock::TryAcquire(const std::filesystem::path &file, TResult *result) {
+std::unique_ptr<TRecoveryLock> TRecoveryLock::TryAcquire(const std::filesystem::path &file, TResult *result,
+                                                         std::error_code *error) {
   auto set = [result](TResult r) {
     if (result != nullptr)
       *result = r;
   };
+  auto failed = [&](std::error_code why) {
+    set(TResult::Failed);
+    if (error != nullptr)
+      *error = why;
+    return nullptr;
+  };
+  if (const int e = InjectedFault(TFileStep::LockOpen, file))
+    return failed({e, std::generic_category()});
   auto handle = std::make_unique<THandle>();
   // Close-on-exec: a program started from the editor must not keep the lock alive.
   handle->Fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (handle->Fd < 0) {
-    set(TResult::Failed);
-    return nullptr;
-  }
+  if (handle->Fd < 0)
+    return failed({errno, std::generic_category()});
   // flock locks belong to the open file, so a second lock object of this very process
   // is refused too, just as another process is.
   if (flock(handle->Fd, LOCK_EX | LOCK_NB) != 0) {
-    set(errno == EWOULDBLOCK ? TResult::HeldElsewhere : TResult::Failed);
+    if (errno != EWOULDBLOCK)
+      return failed({errno, std::generic_category()});
+    set(TResult::HeldElsewhere);
     return nullptr;
   }
   const std::string pid = std::to_string(getpid()) + "\n";

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace kq {
 
@@ -18,9 +19,9 @@ public:
 
   // Takes the lock on file (created when missing). result says why nothing was returned:
   // another process (or another lock object of this one) holds it, or the file could
-  // not be opened or locked.
-  static std::unique_ptr<TRecoveryLock> TryAcquire(const std::filesystem::path &file,
-                                                   TResult *result = nullptr);
+  // not be opened or locked (error then says why).
+  static std::unique_ptr<TRecoveryLock>
+  TryAcquire(const std::filesystem::path &file, TResult *result = nullptr, std::error_code *error = nullptr);
 
   // Made by TryAcquire only (THandle is private).
   explicit TRecoveryLock(std::unique_ptr<THandle> handle);

@@ -1,31 +1,20 @@
 #include "recovery/RecoverySession.h"
 
 #include "base/Error.h"
+#include "base/FileIO.h"
+#include "base/FileSync.h"
+#include "base/TempFiles.h"
 #include "recovery/RecoveryFiles.h"
 
 #include <algorithm>
 #include <random>
 #include <system_error>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace kq {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int ProcessId() {
-#ifdef _WIN32
-  return _getpid();
-#else
-  return static_cast<int>(getpid());
-#endif
-}
 
 // Adjacent ranges of the previous copy merge into one, so that a copy in which few
 // frames changed moves the rest in a handful of long reads and writes.
@@ -64,17 +53,23 @@ TRecoverySession::~TRecoverySession() {
   if (folder_.empty())
     return;
   lock_.reset();
+  bool holdsCopy = true;
+  try {
+    holdsCopy = RecoveryFiles::List(folder_).Newest.has_value();
+  } catch (const Error &) {
+    // Cannot tell: the folder stays.
+  }
   std::error_code ec;
-  if (!fs::exists(CopyFile(), ec))
+  if (!holdsCopy)
     fs::remove_all(folder_, ec);
 }
 
 fs::path TRecoverySession::CopyFile() const {
-  return folder_.empty() ? fs::path() : folder_ / RecoveryFiles::Copy;
+  return hasCopy_ ? folder_ / RecoveryFiles::CopyName(number_) : fs::path();
 }
 
 fs::path TRecoverySession::InfoFile() const {
-  return folder_.empty() ? fs::path() : folder_ / RecoveryFiles::Info;
+  return hasCopy_ ? folder_ / RecoveryFiles::InfoName(number_) : fs::path();
 }
 
 TRecoverySession::TShape TRecoverySession::ShapeOf(const TKQFFrame &frame) {
@@ -107,7 +102,7 @@ void TRecoverySession::EnsureFolder() {
   std::random_device rd;
   for (int attempt = 0; attempt < 16; ++attempt) {
     const fs::path folder =
-        root_ / ("session-" + std::to_string(ProcessId()) + "-" + std::to_string(rd() % 1000000));
+        root_ / ("session-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(rd() % 1000000));
     if (!fs::create_directory(folder, ec)) {
       if (ec)
         throw Error(folder, "cannot create the folder: " + ec.message());
@@ -175,10 +170,12 @@ void TRecoverySession::Begin(const TKQF &doc) {
               copiesSinceFull_ + 1 >= FullCopyEvery || base_->Width != copy.Width ||
               base_->Height != copy.Height || base_->Frames != copy.Frames ||
               base_->Layout.HasSide != copy.Layout.HasSide || base_->Layout.HasZ != copy.Layout.HasZ;
+  job->Number = number_ + 1;
   job_ = std::move(job);
   lastReported_ = nullptr;
   framesTaken_ = 0;
-  writer_.Begin(CopyFile(), job_->Full ? fs::path() : CopyFile(), job_->Full ? 0 : base_->FileSize);
+  writer_.Begin(folder_ / RecoveryFiles::CopyName(job_->Number), job_->Full ? fs::path() : CopyFile(),
+                job_->Full ? 0 : base_->FileSize);
   if (!job_->Full)
     ReuseFromBase();
 }
@@ -276,7 +273,11 @@ TRecoverySession::TProgress TRecoverySession::Step(const TKQF &doc, const TRecov
     std::vector<uint8_t> head = KQFHeadBytes(doc, layout);
     std::vector<uint8_t> tail = KQFExtraBlock(doc);
     job.Copy.FileSize = layout.DataEnd() + tail.size();
-    writer_.Finish(std::move(head), layout.DataEnd(), std::move(tail), InfoFile(), info.ToText());
+    std::vector<fs::path> previous;
+    if (hasCopy_)
+      previous = {CopyFile(), InfoFile()};
+    writer_.Finish(std::move(head), layout.DataEnd(), std::move(tail),
+                   folder_ / RecoveryFiles::InfoName(job.Number), info.ToText(), std::move(previous));
     job.Finished = true;
     changedAfterFinish_.clear();
     allChangedAfterFinish_ = false;
@@ -291,6 +292,7 @@ void TRecoverySession::Commit() {
   TJob &job = *job_;
   copiesSinceFull_ = job.Full ? 0 : copiesSinceFull_ + 1;
   base_ = std::make_unique<TBase>(std::move(job.Copy));
+  number_ = job.Number;
   job_.reset();
   hasCopy_ = true;
   changed_ = std::move(changedAfterFinish_);
@@ -338,11 +340,14 @@ void TRecoverySession::Discard() {
   writer_.WaitIdle();
   job_.reset();
   if (!folder_.empty()) {
+    // Every pair and whatever a failed or cancelled copy left; the lock stays.
     std::error_code ec;
-    for (const fs::path &file : {CopyFile(), InfoFile()}) {
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename() != RecoveryFiles::Lock)
+        files.push_back(it->path());
+    for (const fs::path &file : files)
       fs::remove(file, ec);
-      fs::remove(fs::path(file) += ".old", ec); // left by a copy the writer did not finish tidying
-    }
   }
   hasCopy_ = false;
   base_.reset();
@@ -364,19 +369,29 @@ void TRecoverySession::End() {
   folder_.clear();
 }
 
-void TRecoverySession::Adopt(const fs::path &leftFolder, const TKQF &restored) {
+void TRecoverySession::Adopt(const fs::path &leftCopy, const TRecoveryInfo &info, const TKQF &restored) {
   Discard();
   EnsureFolder();
-  std::error_code ec;
-  fs::rename(leftFolder / RecoveryFiles::Copy, CopyFile(), ec);
-  if (ec)
-    throw Error(leftFolder / RecoveryFiles::Copy, "cannot move the recovery copy: " + ec.message());
-  fs::rename(leftFolder / RecoveryFiles::Info, InfoFile(), ec);
+  const uint64_t number = number_ + 1;
+  const fs::path copy = folder_ / RecoveryFiles::CopyName(number);
+  // The left copy keeps its own name until this folder holds a complete pair, so that a
+  // crash in between leaves at least one of the two.
+  if (const std::error_code ec = KeepCopy(leftCopy, copy))
+    throw IoError(leftCopy, "cannot take over the recovery copy: " + ec.message());
+  try {
+    WriteFileAtomic(folder_ / RecoveryFiles::InfoName(number), info.ToText());
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(copy, ec);
+    throw;
+  }
+  number_ = number;
   hasCopy_ = true;
   // The document was read from this very file, so its frames are what the file holds.
   auto base = std::make_unique<TBase>(TBase::Of(restored));
   base->FileSize = base->Layout.DataEnd() + KQFExtraBlock(restored).size();
   // A file laid out otherwise than this writer lays it out is not a source of bytes.
+  std::error_code ec;
   if (fs::file_size(CopyFile(), ec) == base->FileSize && !ec)
     base_ = std::move(base);
 }

@@ -59,6 +59,7 @@ public:
   const std::filesystem::path &Root() const { return root_; }
   // This editor's folder; empty until the first copy is written.
   const std::filesystem::path &Folder() const { return folder_; }
+  // The copy on disk and its description; empty paths when there is none.
   std::filesystem::path CopyFile() const;
   std::filesystem::path InfoFile() const;
   // A copy of the current document is on disk.
@@ -84,10 +85,11 @@ public:
   void Discard();
   // A clean exit: the copy, the lock and the folder go.
   void End();
-  // Takes over a copy left by an earlier editor that restored was just read from: its
-  // files move into this editor's folder and serve as the base of the next copy.
-  // Throws kq::Error when they cannot be moved.
-  void Adopt(const std::filesystem::path &leftFolder, const TKQF &restored);
+  // Takes over a copy left by an earlier editor that restored was just read from: it
+  // becomes this editor's copy, described by info, and the base of the next copy. The
+  // left copy stays where it was (the caller removes it). Throws kq::Error when it
+  // cannot be taken over.
+  void Adopt(const std::filesystem::path &leftCopy, const TRecoveryInfo &info, const TKQF &restored);
 
   // For tests and measurements.
   void WaitForWriter() { writer_.WaitIdle(); }
@@ -122,6 +124,7 @@ private:
     size_t Cursor = 0; // no pending frame lies before it
     bool Full = false;
     bool Finished = false;
+    uint64_t Number = 0; // of the pair it writes
   };
 
   void EnsureFolder();
@@ -136,6 +139,7 @@ private:
   std::filesystem::path folder_;
   std::unique_ptr<TRecoveryLock> lock_;
   bool hasCopy_ = false;
+  uint64_t number_ = 0; // of the pair on disk (see RecoveryFiles.h)
   std::unique_ptr<TBase> base_;
   std::unique_ptr<TJob> job_;
   // Changes since the copy on disk, and since the copy being finished was taken.

@@ -60,20 +60,6 @@ void WritePiece(AtomicFileWriter &out, TRecoveryFramePiece &piece) {
   }
 }
 
-// Replacing a file frees the old one's blocks, which some file systems do slowly (with
-// online discard, for instance). The old file keeps a second name until the new one is in
-// place, and is removed once the copy counts as written. Empty when there is none.
-std::filesystem::path KeepAside(const std::filesystem::path &file) {
-  std::filesystem::path old = file;
-  old += ".old";
-  std::error_code ec;
-  std::filesystem::remove(old, ec);
-  if (!std::filesystem::exists(file, ec))
-    return {};
-  std::filesystem::create_hard_link(file, old, ec);
-  return ec ? std::filesystem::path() : old;
-}
-
 } // namespace
 
 uint64_t TRecoveryFramePiece::Bytes() const {
@@ -139,8 +125,11 @@ void TRecoveryWriter::PutCopy(uint64_t from, uint64_t to, uint64_t length) {
 }
 
 void TRecoveryWriter::Finish(std::vector<uint8_t> head, uint64_t tailAt, std::vector<uint8_t> tail,
-                             std::filesystem::path infoTarget, std::string infoText) {
-  Post({0, TFinish{std::move(head), std::move(tail), tailAt, std::move(infoTarget), std::move(infoText)}}, 0);
+                             std::filesystem::path infoTarget, std::string infoText,
+                             std::vector<std::filesystem::path> previous) {
+  Post({0, TFinish{std::move(head), std::move(tail), tailAt, std::move(infoTarget), std::move(infoText),
+                   std::move(previous)}},
+       0);
 }
 
 void TRecoveryWriter::Cancel() {
@@ -249,8 +238,9 @@ void TRecoveryWriter::Execute(TCommand &command) {
     active_->In.reset();
     if (Cancelled())
       throw TCancelled{};
-    const std::filesystem::path oldCopy = KeepAside(out.target());
-    const std::filesystem::path oldInfo = KeepAside(finish->InfoTarget);
+    // The copy goes to the disk under its own new name, then its description: the
+    // description's arrival is what replaces the previous pair, in one step. Both flushes
+    // happen here, on the writer's thread.
     out.commit();
     WriteFileAtomic(finish->InfoTarget, finish->InfoText);
     active_.reset();
@@ -259,10 +249,10 @@ void TRecoveryWriter::Execute(TCommand &command) {
       if (command.Job == job_)
         state_ = TState::Written;
     }
+    // Freeing the previous copy's blocks may be slow (online discard): after the state.
     std::error_code ec;
-    for (const std::filesystem::path &old : {oldCopy, oldInfo})
-      if (!old.empty())
-        std::filesystem::remove(old, ec);
+    for (const std::filesystem::path &old : finish->Previous)
+      std::filesystem::remove(old, ec);
   }
 }
 

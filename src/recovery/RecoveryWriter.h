@@ -34,8 +34,9 @@ struct TRecoveryFramePiece {
 
 // Writes recovery copies on a thread of its own, so that the user-interface thread only
 // copies what changed and hands it over. A copy is put together in a temporary file
-// beside its target from frame pieces and byte ranges of the previous copy, and replaces
-// the target only when it is complete: a crash or a failure leaves the previous copy.
+// beside its target from frame pieces and byte ranges of the previous copy, and takes
+// the target's name only when it is complete: a crash or a failure leaves the previous
+// copy.
 // Every method is called from one thread (the owner's); the work happens on the writer's.
 class TRecoveryWriter {
 public:
@@ -52,10 +53,12 @@ public:
   void PutFrame(TRecoveryFramePiece piece);
   // length bytes of the source at from go to the new copy at to.
   void PutCopy(uint64_t from, uint64_t to, uint64_t length);
-  // head goes to offset 0 and tail to tailAt; then the copy replaces the target and
-  // infoText is written to infoTarget.
+  // head goes to offset 0 and tail to tailAt; then the copy takes the target's name and
+  // infoText is written to infoTarget, each flushed to the disk; then the files of the
+  // previous copy go.
   void Finish(std::vector<uint8_t> head, uint64_t tailAt, std::vector<uint8_t> tail,
-              std::filesystem::path infoTarget, std::string infoText);
+              std::filesystem::path infoTarget, std::string infoText,
+              std::vector<std::filesystem::path> previous);
   // Drops the copy in progress (its temporary file goes); the target stays as it was.
   // Returns at once; a write under way stops at its next step.
   void Cancel();
@@ -79,6 +82,7 @@ private:
     uint64_t TailAt = 0;
     std::filesystem::path InfoTarget;
     std::string InfoText;
+    std::vector<std::filesystem::path> Previous;
   };
   struct TCommand {
     uint64_t Job = 0;

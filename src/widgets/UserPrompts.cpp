@@ -4,6 +4,7 @@
 #include "widgets/ImageView.h"
 #include "widgets/QtChild.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -86,6 +87,14 @@ public:
     dialog_.setMaximum(std::max(total, 1));
     dialog_.setLabelText(text_ + QStringLiteral("\nframe %1 of %2").arg(done).arg(total));
     dialog_.setValue(done); // processes events: the window repaints, Cancel is heard
+    return !dialog_.wasCanceled();
+  }
+  bool KeepAlive() override {
+    // Once shown, the window-modal dialog keeps the user's input away from the window
+    // behind it and hears its Cancel button; before that, input waits until the work
+    // is over.
+    if (dialog_.isVisible())
+      QCoreApplication::processEvents();
     return !dialog_.wasCanceled();
   }
 

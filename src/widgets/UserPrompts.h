@@ -16,6 +16,10 @@ public:
   virtual ~TProgressFeedback() = default;
   // done of total steps are finished; false when the user asked to stop.
   virtual bool Step(int done, int total) = 0;
+  // Called now and then while the work runs on another thread and no step is due: lets
+  // the window repaint and the feedback hear its own buttons. False when the user asked
+  // to stop.
+  virtual bool KeepAlive() { return true; }
 };
 
 // Every modal question, message and file chooser of the main window goes through

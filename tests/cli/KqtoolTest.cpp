@@ -191,6 +191,10 @@ const fs::path &Pristine() {
     kq::SavePng(kq::Image(W - 1, H, 0xFF102030u), d / "odd0001.png");
     WriteTruncated(d / "s0000.png", d / "trunc0000.png", 30);
     fs::create_directory(d / "blocked0001z.png");
+    // Six frames, two of them damaged: the colour image of frame 2, the depth of frame 4.
+    kq::ExportPngSeries(*SampleSprite(6), d / "mid0000.png");
+    WriteTruncated(d / "s0000.png", d / "mid0002.png", 30);
+    WriteAll(d / "mid0004z.png", {'n', 'o', 't'});
 
     WriteShpFixture(d);
     return true;
@@ -435,6 +439,32 @@ std::vector<Case> Cases() {
                  const auto ours = Snapshot(d / "out");
                  EXPECT_EQ(ours.size(), 9u);
                  EXPECT_EQ(ours, Snapshot(s / "ref"));
+               }});
+  c.push_back({"export-png and convert write the same files on one thread and on three",
+               {"--jobs", "3", "export-png", "{d}/sprite.kqf", "{d}/out/t0000.png"},
+               0,
+               "",
+               "",
+               [](const fs::path &d, const fs::path &s, const Result &) {
+                 fs::create_directory(s / "one");
+                 EXPECT_EQ(RunKqtool({"--jobs", "1", "export-png", (d / "sprite.kqf").string(),
+                                      (s / "one" / "t0000.png").string()},
+                                     s)
+                               .Code,
+                           0);
+                 for (const char *out : {"x.kqz", "x.kqf"}) {
+                   EXPECT_EQ(RunKqtool({"--jobs", "3", "convert", (d / "sprite.kqf").string(),
+                                        (d / "out" / out).string()},
+                                       s)
+                                 .Code,
+                             0);
+                   EXPECT_EQ(RunKqtool({"convert", (d / "sprite.kqf").string(), (s / "one" / out).string(),
+                                        "--jobs", "1"},
+                                       s)
+                                 .Code,
+                             0);
+                 }
+                 EXPECT_EQ(Snapshot(d / "out"), Snapshot(s / "one"));
                }});
   c.push_back({"import-png stops at the gap",
                {"import-png", "{d}/s0000.png", "{d}/imported.kqf"},
@@ -682,6 +712,18 @@ std::vector<Case> Cases() {
                1,
                "",
                "{d}/trunc0000.png: ",
+               nullptr});
+  c.push_back({"import-png on four threads reports the first damaged frame alone and writes nothing",
+               {"--jobs", "4", "import-png", "{d}/mid0000.png", "{d}/out.kqf"},
+               1,
+               "",
+               "{d}/mid0002.png: ",
+               nullptr});
+  c.push_back({"a thread count of 0 is a usage error",
+               {"--jobs", "0", "export-png", "{d}/sprite.kqf", "{d}/out/t0000.png"},
+               2,
+               "",
+               "",
                nullptr});
   c.push_back({"import-png of a wrong extension",
                {"import-png", "{d}/sprite.kqf", "{d}/out.kqf"},

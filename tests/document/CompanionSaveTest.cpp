@@ -5,6 +5,7 @@
 #include "document/KQLoader.h"
 #include "document/KQ_File.h"
 #include "support/CompanionReference.h"
+#include "support/FileFaults.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,17 @@ TEST(CompanionSave, AFailedSaveLeavesTheOldPair) {
   EXPECT_EQ(ReadAll(dir / "c.p16"), oldPalette);
   EXPECT_EQ(FileCount(dir.path()), 4u);
 
+  // The palette cannot take its place once the companion file has: that one is put back.
+  WriteAll(dir / "r.kqz", oldCompanion);
+  WriteAll(dir / "r.p16", oldPalette);
+  {
+    kqtest::FailStep fail(TFileStep::Rename, "r.p16", EROFS);
+    EXPECT_THROW(SaveCompanionFile(*doc, dir / "r.kqz", true, false, false), IoError);
+  }
+  EXPECT_EQ(ReadAll(dir / "r.kqz"), oldCompanion);
+  EXPECT_EQ(ReadAll(dir / "r.p16"), oldPalette);
+  EXPECT_EQ(FileCount(dir.path()), 6u);
+
   // A companion file named like its own palette would be overwritten by it.
   try {
     SaveCompanionFile(*doc, dir / "q.P16", true, false, false);
@@ -194,7 +206,7 @@ TEST(CompanionSave, AFailedSaveLeavesTheOldPair) {
   EXPECT_FALSE(fs::exists(dir / "x.kqx"));
   EXPECT_FALSE(fs::exists(dir / "x.p16"));
   EXPECT_FALSE(fs::exists(dir / "q.P16"));
-  EXPECT_EQ(FileCount(dir.path()), 4u);
+  EXPECT_EQ(FileCount(dir.path()), 6u);
 }
 
 // The whole save against its step-by-step reference: same companion and palette bytes.

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "document/KQF.h"
 #include "document/PngIO.h"
+#include "support/FileFaults.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,20 @@ TEST(PngSeries, FailedExportLeavesExistingFilesAsTheyWere) {
   for ([[maybe_unused]] const auto &entry : fs::directory_iterator(dir.path()))
     ++entries;
   EXPECT_EQ(entries, 2u); // no new image, no temporary file left behind
+
+  // One image cannot replace its old version after others have: they are put back.
+  fs::remove(dir / "tank0001z.png");
+  kqtest::WriteAll(dir / "tank0001z.png", {'z'});
+  {
+    kqtest::FailStep fail(TFileStep::Rename, "tank0001z.png", EROFS);
+    EXPECT_THROW(ExportPngSeries(*doc, dir / "tank0000.png"), IoError);
+  }
+  EXPECT_EQ(ReadAll(dir / "tank0000.png"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(ReadAll(dir / "tank0001z.png"), (std::vector<uint8_t>{'z'}));
+  entries = 0;
+  for ([[maybe_unused]] const auto &entry : fs::directory_iterator(dir.path()))
+    ++entries;
+  EXPECT_EQ(entries, 2u);
 }
 
 TEST(PngSeries, ImportBlendsTowardWhiteAndReadsMasksExactly) {

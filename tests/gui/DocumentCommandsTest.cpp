@@ -7,6 +7,7 @@
 #include "document/KQLoader.h"
 #include "gui/DocumentTestSupport.h"
 #include "mainwindow/CanvasWidget.h"
+#include "support/FileFaults.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -79,6 +80,9 @@ TEST(DocumentCommands, NewMakesAnUntitledModifiedSpriteOfTheDialogsSize) {
   EXPECT_FALSE(app->SaveButton->isEnabled());
   EXPECT_FALSE(app->Save1->isEnabled());
   EXPECT_TRUE(app->SaveAsButton->isEnabled());
+  // Unsaved work from the start: the autosave takes it without waiting for an edit.
+  EXPECT_TRUE(app->Recovery->HasChanges());
+  EXPECT_TRUE(app->AutosaveQuietTimer->isActive());
 
   // Cancel in the dialog keeps the sprite (and asks nothing: answering No first).
   app.prompts->answers = {B::No};
@@ -166,7 +170,9 @@ TEST(DocumentCommands, SaveAsPicksTheFormatByTheExtension) {
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(fs::exists(ChangeExtension(target, ".p16")), c.palette);
     EXPECT_EQ(app.prompts->dialogs.size(), c.options ? 2u : 1u); // New, then the options
-    EXPECT_FALSE(app->Ed.Modified);
+    // Only the document's own file holds the work; a companion file of another name is
+    // an export.
+    EXPECT_EQ(app->Ed.Modified, !c.sprite);
     if (c.sprite) {
       EXPECT_EQ(app->Ed.FileName(), target.string());
       EXPECT_TRUE(app->SaveButton->isEnabled());
@@ -178,7 +184,7 @@ TEST(DocumentCommands, SaveAsPicksTheFormatByTheExtension) {
       EXPECT_EQ(app->Ed.FileName(), "Untitled");
       EXPECT_FALSE(app->SaveButton->isEnabled());
       EXPECT_FALSE(app->Save1->isEnabled());
-      EXPECT_EQ(app->windowTitle(), QStringLiteral(" KQ Workshop v1.0.2.0 [Untitled] 4x"));
+      EXPECT_EQ(app->windowTitle(), QStringLiteral(" KQ Workshop v1.0.2.0 [Untitled*] 4x"));
       EXPECT_TRUE(app->RecentFiles.isEmpty());
     }
   }
@@ -225,6 +231,36 @@ TEST(DocumentCommands, FailedCompanionSaveLeavesTheSpriteModified) {
   app->RunCommand([&] { app->SaveAsButtonClick(); });
   EXPECT_TRUE(app->Ed.Modified);
   EXPECT_FALSE(app.prompts->texts.empty()); // the error was shown
+}
+
+TEST(DocumentCommands, AFailedSaveAsKeepsTheDocumentsName) {
+  App app;
+  const fs::path named = app.dir / "hero.kqf";
+  WriteSprite(named);
+  app->OpenFile(named);
+  app->SetModified();
+  struct Case {
+    const char *typed;
+    TFileStep step;
+  };
+  // A new file that cannot take its name (a read-only folder), or cannot reach the disk.
+  for (const Case c : {Case{"other.kqf", TFileStep::Rename}, Case{"other.kqf", TFileStep::Sync},
+                       Case{"other.kqs", TFileStep::Rename}}) {
+    SCOPED_TRACE(c.typed);
+    app.prompts->texts.clear();
+    app.prompts->saveNames = {Q(app.dir / c.typed)};
+    {
+      kqtest::FailStep fail(c.step, "", EROFS);
+      app->RunCommand([&] { app->SaveAsButtonClick(); });
+    }
+    EXPECT_EQ(app.prompts->texts.size(), 1u); // the error
+    EXPECT_FALSE(fs::exists(app.dir / c.typed));
+    EXPECT_EQ(app->Ed.FileName(), named.string());
+    EXPECT_TRUE(app->Ed.Modified);
+    EXPECT_EQ(app->windowTitle(), QStringLiteral(" KQ Workshop v1.0.2.0 [hero.kqf*] 4x"));
+    EXPECT_TRUE(app->SaveButton->isEnabled());
+    EXPECT_EQ(MenuCaptions(app->Reopen1), QStringList{QStringLiteral("hero.kqf")});
+  }
 }
 
 TEST(DocumentCommands, RoundTripNewSaveReopenGivesTheSameBytes) {

@@ -97,6 +97,8 @@ TEST(PngSeriesCommands, ImportMakesAnUntitledModifiedSpriteOfTheSeries) {
   EXPECT_FALSE(app->SaveButton->isEnabled());
   EXPECT_FALSE(app->Save1->isEnabled());
   EXPECT_TRUE(app->SaveAsButton->isEnabled());
+  EXPECT_TRUE(app->Recovery->HasChanges()); // the autosave takes the imported sprite
+  EXPECT_TRUE(app->AutosaveQuietTimer->isActive());
   EXPECT_EQ(app->Ed.Document->GetFrame(1).SideCols[3], 255);
   EXPECT_EQ(app->Ed.Document->GetFrame(1).LayerCount(), 1);
   EXPECT_EQ(app.prompts->openFilters,

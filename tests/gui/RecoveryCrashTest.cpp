@@ -1,6 +1,7 @@
 // A real crash: the editor's test build opens a sprite, changes it and autosaves; it is
-// killed with SIGKILL; started again, it offers the copy and restoring it gives the
-// changed sprite. Everything it keeps goes to the test's own folders.
+// killed with SIGKILL (also at the worst moment, between a copy and its description);
+// started again, it offers what it must and restoring it gives the changed sprite.
+// Everything it keeps goes to the test's own folders.
 #include "app/TestHooks.h"
 #include "document/KQF.h"
 #include "gui/GuiTestSupport.h"
@@ -51,11 +52,11 @@ struct Sandbox {
   }
 };
 
-// The folder of the first complete copy (its description is written last), or empty.
+// The folder of the first complete copy (a copy with its description), or empty.
 fs::path FindCopy(const fs::path &root) {
   std::error_code ec;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-    if (fs::exists(it->path() / RecoveryFiles::Info, ec) && fs::exists(it->path() / RecoveryFiles::Copy, ec))
+    if (RecoveryFiles::List(it->path()).Newest)
       return it->path();
   return {};
 }
@@ -93,26 +94,68 @@ void ExpectSamePlanes(TKQF &a, TKQF &b) {
   }
 }
 
-TEST(RecoveryCrash, AKilledEditorsWorkIsOfferedAndRestoredAtTheNextStart) {
-  if (std::string(kEditor).empty() || !fs::exists(kEditor))
-    GTEST_SKIP() << "the editor's test build is not there";
-  Sandbox box;
-  const fs::path sprite = box.dir / "tank.kqf";
+// The tank sprite every run starts from.
+std::unique_ptr<TKQF> Original() {
   auto original = kqtest::MakeSprite(24, 18, {2, 3, 1}, [](int f, int l) {
     return kqtest::LayerFill{static_cast<uint16_t>(0x0841 * (f + 1) + l), static_cast<uint8_t>(60 * l)};
   });
   original->GetFrame(0).SideCols.assign(original->PlaneSize(), 1);
   original->GetFrame(2).SetExtraPoints({{1, 2, 3}});
-  original->SaveToFile(sprite);
+  return original;
+}
+
+// Starts the editor's test build on sprite with the test hooks set in hooks.
+void Start(QProcess &editor, const Sandbox &box, const fs::path &sprite,
+           const std::vector<std::pair<const char *, const char *>> &hooks) {
+  QProcessEnvironment env = box.Environment();
+  for (const auto &[name, value] : hooks)
+    env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+  editor.setProcessEnvironment(env);
+  editor.start(QString::fromLatin1(kEditor),
+               {QStringLiteral("--autosave-interval"), QStringLiteral("5"), FromPath(sprite)});
+  ASSERT_TRUE(editor.waitForStarted(60000));
+}
+
+// Starts the editor without a file, lets it answer the restore dialog with Restore and
+// returns its report (see TestHooks.h): empty lines dropped.
+QStringList Restart(const Sandbox &box) {
+  const fs::path report = box.dir / "report.txt";
+  QProcess second;
+  QProcessEnvironment env = box.Environment();
+  env.insert(QStringLiteral("KQ_TEST_REPORT"), FromPath(report));
+  second.setProcessEnvironment(env);
+  second.start(QString::fromLatin1(kEditor), {});
+  EXPECT_TRUE(second.waitForStarted(60000));
+  EXPECT_TRUE(second.waitForFinished(static_cast<int>(std::chrono::milliseconds(kPatience).count())));
+  EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+  const std::vector<uint8_t> bytes = kqtest::ReadAll(report);
+  return QString::fromUtf8(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()))
+      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The document the report's run ended with, against the original with the test edits of
+// frames applied.
+void ExpectRestored(const Sandbox &box, const fs::path &sprite, const std::vector<int> &frames) {
+  auto edited = TKQF::CreateFromFile(sprite, false);
+  for (const int frame : frames)
+    ApplyTestEdit(*edited, frame);
+  // Through a .kqf file as well: frames without depth come back with a zero plane.
+  edited->SaveToFile(box.dir / "expected.kqf");
+  auto expected = TKQF::CreateFromFile(box.dir / "expected.kqf", false);
+  auto restored = TKQF::CreateFromFile(box.dir / "report.txt.kqf", false);
+  ExpectSamePlanes(*restored, *expected);
+}
+
+TEST(RecoveryCrash, AKilledEditorsWorkIsOfferedAndRestoredAtTheNextStart) {
+  if (std::string(kEditor).empty() || !fs::exists(kEditor))
+    GTEST_SKIP() << "the editor's test build is not there";
+  Sandbox box;
+  const fs::path sprite = box.dir / "tank.kqf";
+  Original()->SaveToFile(sprite);
 
   // First run: open, change frame 1, autosave after the quiet time; then the kill.
   QProcess first;
-  QProcessEnvironment env = box.Environment();
-  env.insert(QStringLiteral("KQ_TEST_EDIT"), QStringLiteral("1"));
-  first.setProcessEnvironment(env);
-  first.start(QString::fromLatin1(kEditor),
-              {QStringLiteral("--autosave-interval"), QStringLiteral("5"), FromPath(sprite)});
-  ASSERT_TRUE(first.waitForStarted(60000));
+  Start(first, box, sprite, {{"KQ_TEST_EDIT", "1"}});
   fs::path folder;
   ASSERT_TRUE(WaitFor([&] { return !(folder = FindCopy(box.root)).empty(); }))
       << "no recovery copy appeared; the editor said: " << first.readAll().toStdString();
@@ -120,38 +163,68 @@ TEST(RecoveryCrash, AKilledEditorsWorkIsOfferedAndRestoredAtTheNextStart) {
   EXPECT_TRUE(TRecoveryStore(box.root).LeftCopies().empty());
   first.kill(); // SIGKILL: no chance to tidy up
   ASSERT_TRUE(first.waitForFinished(60000));
-  EXPECT_TRUE(fs::exists(folder / RecoveryFiles::Copy));
+  EXPECT_TRUE(RecoveryFiles::List(folder).Newest);
 
   // Second run: the restore dialog is answered with Restore and the result reported.
-  const fs::path report = box.dir / "report.txt";
-  QProcess second;
-  env = box.Environment();
-  env.insert(QStringLiteral("KQ_TEST_REPORT"), FromPath(report));
-  second.setProcessEnvironment(env);
-  second.start(QString::fromLatin1(kEditor), {});
-  ASSERT_TRUE(second.waitForStarted(60000));
-  ASSERT_TRUE(second.waitForFinished(static_cast<int>(std::chrono::milliseconds(kPatience).count())));
-  EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
-  const std::vector<uint8_t> bytes = kqtest::ReadAll(report);
-  const QStringList lines =
-      QString::fromUtf8(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()))
-          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const QStringList lines = Restart(box);
   EXPECT_EQ(lines.value(0), QStringLiteral("offered tank.kqf"));
   EXPECT_TRUE(lines.contains(QStringLiteral("file ") + FromPath(sprite))) << lines.join('|').toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("modified 1")));
   EXPECT_TRUE(lines.contains(QStringLiteral("frame 1")));
   EXPECT_TRUE(lines.contains(QStringLiteral("caption  KQ Workshop v1.0.2.0 [tank.kqf*] 4x")));
-
-  auto edited = TKQF::CreateFromFile(sprite, false);
-  ApplyTestEdit(*edited, TestEditFrame);
-  // Through a .kqf file as well: frames without depth come back with a zero plane.
-  edited->SaveToFile(box.dir / "expected.kqf");
-  auto expected = TKQF::CreateFromFile(box.dir / "expected.kqf", false);
-  auto restored = TKQF::CreateFromFile(FromPath(report).toStdString() + ".kqf", false);
-  ExpectSamePlanes(*restored, *expected);
+  ExpectRestored(box, sprite, {TestEditFrame});
   // Its clean exit took the copy with it.
   EXPECT_TRUE(FindCopy(box.root).empty());
   EXPECT_TRUE(TRecoveryStore(box.root).LeftCopies().empty());
+}
+
+TEST(RecoveryCrash, AKillBetweenACopyAndItsDescriptionLeavesThePreviousPair) {
+  if (std::string(kEditor).empty() || !fs::exists(kEditor))
+    GTEST_SKIP() << "the editor's test build is not there";
+  struct Case {
+    const char *what;
+    const char *edits;   // KQ_TEST_EDIT
+    const char *stallAt; // the copy whose description never arrives
+    std::vector<int> restoredEdits;
+  };
+  const std::vector<Case> cases = {
+      {"the first copy: nothing to offer, rather than an unnamed sprite", "1", "1", {}},
+      {"a later copy: the copy before it, with its own description", "2", "2", {TestEditFrame}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    const fs::path sprite = box.dir / "tank.kqf";
+    Original()->SaveToFile(sprite);
+    QProcess first;
+    Start(first, box, sprite, {{"KQ_TEST_EDIT", c.edits}, {"KQ_TEST_STALL_DESCRIPTION", c.stallAt}});
+    QByteArray output;
+    ASSERT_TRUE(WaitFor([&] {
+      first.waitForReadyRead(50);
+      output += first.readAll();
+      return output.contains("stalled");
+    })) << "the copy never reached its description; the editor said: "
+        << output.toStdString();
+    first.kill(); // the new copy is in place, its description is not
+    ASSERT_TRUE(first.waitForFinished(60000));
+
+    const QStringList lines = Restart(box);
+    if (c.restoredEdits.empty()) {
+      EXPECT_FALSE(lines.join('|').contains(QStringLiteral("offered"))) << lines.join('|').toStdString();
+      EXPECT_FALSE(lines.join('|').contains(QStringLiteral("file "))); // no document
+    } else {
+      EXPECT_EQ(lines.value(0), QStringLiteral("offered tank.kqf"));
+      EXPECT_TRUE(lines.contains(QStringLiteral("file ") + FromPath(sprite)))
+          << lines.join('|').toStdString();
+      // The first copy's frame, not the one shown when the second was taken.
+      EXPECT_TRUE(lines.contains(QStringLiteral("frame %1").arg(TestEditFrame)));
+      ExpectRestored(box, sprite, c.restoredEdits);
+    }
+    // Nothing is left behind: the unfinished copy went with the listing, the rest with
+    // the clean exit.
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(box.root, ec) || !fs::exists(box.root)) << box.root;
+  }
 }
 
 } // namespace

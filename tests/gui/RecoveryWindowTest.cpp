@@ -1,12 +1,15 @@
 // Recovery copies on the real main window: when autosave writes, waits and reports,
 // what removes a copy, the start-up offer with Restore and Discard, and the options.
 #include "dialogs/FormRecover.h"
+#include "dialogs/FormSaveOptions.h"
 #include "document/KQLoader.h"
 #include "gui/DocumentTestSupport.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/StartupOptions.h"
 #include "recovery/RecoveryFiles.h"
 #include "recovery/RecoveryStore.h"
+#include "support/FileFaults.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/PathText.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -65,6 +69,11 @@ struct Editor : App {
   fs::path Copy() const { return forms.Main->Recovery->CopyFile(); }
   bool HasCopy() const { return !Copy().empty() && fs::exists(Copy()); }
 };
+
+// The folder holds a copy with its description.
+bool HoldsCopy(const fs::path &folder) {
+  return fs::exists(folder) && RecoveryFiles::List(folder).Newest.has_value();
+}
 
 // A copy as an editor that died leaves it, of doc under the name it had.
 fs::path LeaveCopy(const fs::path &root, TKQF &doc, const std::string &name, int frame) {
@@ -146,7 +155,7 @@ TEST(RecoveryWindow, SavingClosingAndACleanExitRemoveTheCopy) {
   e->SaveFile(e.dir / "hero.kqz");
   EXPECT_TRUE(e.HasCopy());
   e->SaveButtonClick();
-  EXPECT_FALSE(fs::exists(folder / RecoveryFiles::Copy));
+  EXPECT_FALSE(HoldsCopy(folder));
 
   // Closing the document (No to the save question) removes it.
   e.Change(0x2222);
@@ -154,7 +163,7 @@ TEST(RecoveryWindow, SavingClosingAndACleanExitRemoveTheCopy) {
   ASSERT_TRUE(e.HasCopy());
   e.prompts->answers = {B::No};
   e->ReOpenClick(0);
-  EXPECT_FALSE(fs::exists(folder / RecoveryFiles::Copy));
+  EXPECT_FALSE(HoldsCopy(folder));
 
   // Cancel on closing the window keeps it; a clean exit removes the whole folder.
   e.Change(0x3333);
@@ -168,26 +177,87 @@ TEST(RecoveryWindow, SavingClosingAndACleanExitRemoveTheCopy) {
   EXPECT_FALSE(fs::exists(folder));
 }
 
-TEST(RecoveryWindow, AFailingAutosaveShowsOneQuietMessageAndKeepsTheChanges) {
+TEST(RecoveryWindow, AFailingAutosaveIsSaidOnceInFullAndKeepsTheChanges) {
   Editor e;
+  e->show();
+  e->resize(500, 400); // too narrow for the whole message
   kqtest::WriteAll(e.dir / "blocked", {1});
-  e->SetRecoveryDir(e.dir / "blocked" / "recovery"); // a file where a folder must go
+  // A file where a folder must go, and a long path in the message.
+  e->SetRecoveryDir(e.dir / "blocked" / std::string(120, 'x') / "recovery");
   e.Change();
   e.Autosave();
-  EXPECT_TRUE(e.prompts->texts.empty()); // no message box
   ASSERT_TRUE(e->AutosaveStatus->isVisibleTo(&e.main()));
-  const QString message = e->AutosaveStatus->text();
+  const QString message = e->AutosaveStatus->FullText();
   EXPECT_TRUE(message.startsWith(QStringLiteral("Autosave failed: "))) << message.toStdString();
+  EXPECT_TRUE(message.contains(FromPath(e.dir / "blocked"))) << message.toStdString();
+  Settle();
+  // Cut off in the status bar, whole in its tooltip and, this first time, in a message.
+  EXPECT_FALSE(e->AutosaveStatus->Whole()) << e->AutosaveStatus->text().toStdString();
+  EXPECT_TRUE(e->AutosaveStatus->text().endsWith(QStringLiteral("…")));
+  EXPECT_LE(e->AutosaveStatus->geometry().right(), e->statusBar()->width());
+  EXPECT_TRUE(e->AutosaveStatus->toolTip().startsWith(message));
+  EXPECT_TRUE(e->AutosaveStatus->toolTip().contains(QStringLiteral("There is no recovery copy")));
+  ASSERT_EQ(e.prompts->texts.size(), 1u);
+  EXPECT_TRUE(e.prompts->texts[0].startsWith(message));
   EXPECT_TRUE(e->Recovery->HasChanges());
-  e->AutosaveStatus->setText(QString());
+  // Later failures of the run: no further message.
+  e.Change(0x5555);
   e.Autosave();
-  EXPECT_EQ(e->AutosaveStatus->text(), QString()); // not shown again for the same run
+  e->DiscardRecoveryCopy();
+  e.Change(0x6666);
+  e.Autosave();
+  EXPECT_EQ(e.prompts->texts.size(), 1u);
 
   e->SetRecoveryDir(e.root);
   e.Change(0x4444);
   e.Autosave();
   EXPECT_TRUE(e.HasCopy());
   EXPECT_FALSE(e->AutosaveStatus->isVisibleTo(&e.main()));
+}
+
+TEST(RecoveryWindow, ACompanionExportLeavesTheWorkUnsavedAndItsCopy) {
+  Editor e;
+  e.prompts->onDialog = [](QDialog &d) {
+    if (auto *options = qobject_cast<TFrmSaveOptions *>(&d))
+      options->Button2->click();
+  };
+  e.Change();
+  e.Autosave();
+  ASSERT_TRUE(e.HasCopy());
+  for (const char *name : {"hero-export.kqs", "hero.kqz"}) {
+    SCOPED_TRACE(name);
+    e->SaveFile(e.dir / name);
+    EXPECT_TRUE(fs::exists(e.dir / name));
+    EXPECT_TRUE(e->Ed.Modified);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral(" KQ Workshop v1.0.2.0 [hero.kqf*] 4x"));
+    EXPECT_TRUE(e.HasCopy());
+  }
+  // A sprite opened from a companion file and saved to it: that is its own file.
+  e->OpenFile(e.dir / "hero.kqz");
+  e.Change(0x7777);
+  e.Autosave();
+  ASSERT_TRUE(e.HasCopy());
+  e->SaveButtonClick();
+  EXPECT_FALSE(e->Ed.Modified);
+  EXPECT_FALSE(e.HasCopy());
+}
+
+TEST(RecoveryWindow, TheCopyGoesOnlyOnceTheSaveIsOnTheDisk) {
+  Editor e;
+  e.Change();
+  e.Autosave();
+  ASSERT_TRUE(e.HasCopy());
+  // The new file is in place but its folder cannot be flushed: not yet safe.
+  {
+    kqtest::FailStep fail(TFileStep::SyncFolder, e.dir.path().filename().string(), EIO);
+    e->RunCommand([&] { e->SaveButtonClick(); });
+  }
+  EXPECT_EQ(e.prompts->texts.size(), 1u);
+  EXPECT_TRUE(e->Ed.Modified);
+  EXPECT_TRUE(e.HasCopy());
+  e->SaveButtonClick();
+  EXPECT_FALSE(e->Ed.Modified);
+  EXPECT_FALSE(e.HasCopy());
 }
 
 struct Offer : ::testing::Test {
@@ -250,7 +320,7 @@ TEST_F(Offer, RestoreOpensTheCopyUnderItsOwnNameAsModified) {
 TEST_F(Offer, DiscardAsksThenDeletesAndDamagedCopiesAreKeptAside) {
   const fs::path a = LeaveCopy(root, *doc, "Untitled", 0);
   const fs::path broken = LeaveCopy(root, *doc, original.string(), 0);
-  kqtest::WriteAll(broken / RecoveryFiles::Copy, {'K', 'Q', 'F', 0, 1});
+  kqtest::WriteAll(broken / RecoveryFiles::CopyName(1), {'K', 'Q', 'F', 0, 1});
   int shown = 0;
   app.prompts->answers = {B::Ok, B::No, B::Yes}; // the damaged copy's report, then two Discards
   app.prompts->onDialog = [&](QDialog &d) {
@@ -278,7 +348,7 @@ TEST_F(Offer, DiscardAsksThenDeletesAndDamagedCopiesAreKeptAside) {
   EXPECT_EQ(app.prompts->texts[1], QStringLiteral("Discard the unsaved changes to Untitled? They cannot be "
                                                   "brought back."));
   EXPECT_FALSE(fs::exists(broken));
-  EXPECT_TRUE(fs::exists(root / RecoveryFiles::Damaged / broken.filename() / RecoveryFiles::Copy));
+  EXPECT_TRUE(fs::exists(root / RecoveryFiles::Damaged / broken.filename() / RecoveryFiles::CopyName(1)));
   // Close keeps the copies for the next start.
   LeaveCopy(root, *doc, original.string(), 0);
   app.prompts->onDialog = [](QDialog &d) { static_cast<TFrmRecover &>(d).CloseButton->click(); };
@@ -290,9 +360,9 @@ TEST_F(Offer, DiscardAsksThenDeletesAndDamagedCopiesAreKeptAside) {
 TEST_F(Offer, ACopyThatFailsToLoadLeavesTheOpenSpriteAlone) {
   const fs::path left = LeaveCopy(root, *doc, original.string(), 0);
   // Readable enough to be offered (a preview reads the first frame only), not in full.
-  std::vector<uint8_t> bytes = ReadAll(left / RecoveryFiles::Copy);
+  std::vector<uint8_t> bytes = ReadAll(left / RecoveryFiles::CopyName(1));
   bytes.insert(bytes.end(), {9, 9, 9});
-  kqtest::WriteAll(left / RecoveryFiles::Copy, bytes);
+  kqtest::WriteAll(left / RecoveryFiles::CopyName(1), bytes);
   kqtest::Present(*app.forms.Main, kqtest::PlainSprite(3, 3, 1));
   app.prompts->onDialog = [](QDialog &d) { static_cast<TFrmRecover &>(d).RestoreButton->click(); };
   app->OfferRecoveryCopies();
@@ -300,7 +370,63 @@ TEST_F(Offer, ACopyThatFailsToLoadLeavesTheOpenSpriteAlone) {
   ASSERT_EQ(app.prompts->texts.size(), 1u);
   EXPECT_TRUE(app.prompts->texts[0].contains(QStringLiteral("cannot be read")))
       << app.prompts->texts[0].toStdString();
-  EXPECT_TRUE(fs::exists(root / RecoveryFiles::Damaged / left.filename() / RecoveryFiles::Copy));
+  EXPECT_TRUE(fs::exists(root / RecoveryFiles::Damaged / left.filename() / RecoveryFiles::CopyName(1)));
+}
+
+TEST_F(Offer, CopiesThatCannotBeReadNowStayWhereTheyAreAndAreSaidSo) {
+  const fs::path left = LeaveCopy(root, *doc, original.string(), 0);
+  const fs::path copy = left / RecoveryFiles::CopyName(1);
+  int shown = 0;
+  bool outOfMemory = false; // once offered, the whole copy does not fit in memory
+  std::unique_ptr<kqtest::FailStep> noMemory;
+  app.prompts->onDialog = [&](QDialog &d) {
+    ++shown;
+    if (outOfMemory)
+      noMemory = std::make_unique<kqtest::FailStep>(TFileStep::Read, copy.filename().string(), ENOMEM);
+    static_cast<TFrmRecover &>(d).RestoreButton->click();
+  };
+  // Listed, but its copy cannot be opened now: said, not offered, not moved.
+  {
+    kqtest::FailStep fail(TFileStep::Open, copy.filename().string(), EACCES);
+    app->OfferRecoveryCopies();
+  }
+  EXPECT_EQ(shown, 0);
+  ASSERT_EQ(app.prompts->texts.size(), 1u);
+  EXPECT_TRUE(
+      app.prompts->texts[0].startsWith(QStringLiteral("The recovery copy of walk.kqz cannot be read now: ")))
+      << app.prompts->texts[0].toStdString();
+  EXPECT_TRUE(app.prompts->texts[0].contains(QStringLiteral("Permission denied")));
+  EXPECT_TRUE(app.prompts->texts[0].contains(QStringLiteral("will be offered again")));
+  EXPECT_TRUE(fs::exists(copy));
+
+  // Offered, then the whole copy does not fit in memory: it stays for the next start.
+  outOfMemory = true;
+  app->OfferRecoveryCopies();
+  outOfMemory = false;
+  noMemory.reset();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(app->Ed.Document);
+  ASSERT_EQ(app.prompts->texts.size(), 2u);
+  EXPECT_TRUE(app.prompts->texts[1].contains(QStringLiteral("there is not enough memory to read the ")))
+      << app.prompts->texts[1].toStdString();
+  EXPECT_TRUE(fs::exists(copy));
+  EXPECT_FALSE(fs::exists(root / RecoveryFiles::Damaged));
+
+  // A folder that cannot be examined is named.
+  {
+    kqtest::FailStep fail(TFileStep::List, root.filename().string(), EIO);
+    app->OfferRecoveryCopies();
+  }
+  ASSERT_EQ(app.prompts->texts.size(), 3u);
+  EXPECT_TRUE(app.prompts->texts[2].contains(QStringLiteral("The recovery folder ") + FromPath(root) +
+                                             QStringLiteral(" cannot be read")))
+      << app.prompts->texts[2].toStdString();
+
+  // Once the trouble passed, it is restored.
+  app->OfferRecoveryCopies();
+  EXPECT_EQ(shown, 2);
+  ASSERT_TRUE(app->Ed.Document);
+  EXPECT_EQ(app->Ed.FileName(), original.string());
 }
 
 TEST(StartupOptions, AutosaveIntervalFromTheCommandLineIsCheckedAndKept) {

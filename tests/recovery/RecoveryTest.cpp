@@ -7,11 +7,14 @@
 #include "recovery/RecoveryLock.h"
 #include "recovery/RecoverySession.h"
 #include "recovery/RecoveryStore.h"
+#include "support/FileFaults.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace kq;
 namespace fs = std::filesystem;
@@ -288,9 +291,11 @@ TEST_F(RecoveryTest, DiscardAndEndRemoveTheCopy) {
   s.FrameChanged(nullptr);
   ASSERT_EQ(WriteCopy(s, *doc), TProgress::Written);
   const fs::path folder = s.Folder();
+  const fs::path copy = s.CopyFile(), info = s.InfoFile();
   s.Discard(); // a save
-  EXPECT_FALSE(fs::exists(folder / RecoveryFiles::Copy));
-  EXPECT_FALSE(fs::exists(folder / RecoveryFiles::Info));
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_FALSE(fs::exists(info));
+  EXPECT_FALSE(RecoveryFiles::List(folder).Newest);
   EXPECT_FALSE(s.HasCopy());
   EXPECT_FALSE(s.HasChanges());
   EXPECT_TRUE(TRecoveryStore(root).LeftCopies().empty());
@@ -299,6 +304,86 @@ TEST_F(RecoveryTest, DiscardAndEndRemoveTheCopy) {
   EXPECT_EQ(s.FramesTaken(), 6u); // nothing to take bytes from after a save
   s.End();                        // a clean exit
   EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(RecoveryTest, ACopyAndItsDescriptionArriveTogetherFlushedOnTheWritersThread) {
+  auto doc = Sprite();
+  TRecoverySession s(root, 0);
+  s.FrameChanged(nullptr);
+  ASSERT_EQ(WriteCopy(s, *doc), TProgress::Written);
+  const fs::path copy = s.CopyFile(), info = s.InfoFile();
+
+  // The next copy: each file flushed before it takes its name, the description last.
+  Paint(*doc, 2, 0x2222);
+  s.FrameChanged(doc->Frames[2].get());
+  {
+    kqtest::StepLog log;
+    ASSERT_EQ(WriteCopy(s, *doc), TProgress::Written);
+    std::vector<std::string> order;
+    for (const std::string &step : log.Steps())
+      if (step.rfind("Sync", 0) == 0 || step.rfind("Rename", 0) == 0)
+        order.push_back(step.substr(0, step.find(".tmp-")));
+    const std::string folder = "SyncFolder " + s.Folder().filename().string();
+    EXPECT_EQ(order, (std::vector<std::string>{"Sync copy-2.kqf", "Rename copy-2.kqf", folder,
+                                               "Sync copy-2.info", "Rename copy-2.info", folder}));
+  }
+  // The previous pair went once the new one was in place.
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_FALSE(fs::exists(info));
+
+  // A description that cannot take its place: the copy before stays the copy, with its
+  // own description, and the changes stay pending.
+  const std::vector<uint8_t> secondCopy = kqtest::ReadAll(s.CopyFile()),
+                             secondInfo = kqtest::ReadAll(s.InfoFile());
+  Paint(*doc, 3, 0x3333);
+  s.FrameChanged(doc->Frames[3].get());
+  {
+    kqtest::FailStep fail(TFileStep::Rename, RecoveryFiles::InfoName(3), EIO);
+    EXPECT_EQ(WriteCopy(s, *doc), TProgress::Failed);
+    s.WaitForWriter();
+  }
+  EXPECT_EQ(kqtest::ReadAll(s.CopyFile()), secondCopy);
+  EXPECT_EQ(kqtest::ReadAll(s.InfoFile()), secondInfo);
+  EXPECT_TRUE(s.HasChanges());
+  EXPECT_EQ(RecoveryFiles::List(s.Folder()).Newest, 2u);
+  ASSERT_EQ(WriteCopy(s, *doc), TProgress::Written);
+  EXPECT_EQ(kqtest::ReadAll(s.CopyFile()), SavedBytes(*doc, reference));
+}
+
+TEST(RecoveryFilesTest, OnlyACompletePairCountsAndTheNewestWins) {
+  kqtest::TempDir dir;
+  struct Case {
+    std::vector<std::string> files;
+    std::optional<uint64_t> newest;
+    size_t others;
+  };
+  const std::vector<Case> cases = {
+      {{"lock"}, std::nullopt, 0},
+      // Killed between the first copy and its description: nothing to offer.
+      {{"lock", "copy-1.kqf"}, std::nullopt, 1},
+      // Killed between a later copy and its description: the previous pair.
+      {{"lock", "copy-1.kqf", "copy-1.info", "copy-2.kqf"}, 1, 1},
+      // Killed before the previous pair was removed.
+      {{"copy-1.kqf", "copy-1.info", "copy-2.kqf", "copy-2.info", "copy-3.kqf.tmp-h-1-2"}, 2, 3},
+      {{"copy-9.kqf", "copy-9.info", "copy-10.kqf", "copy-10.info"}, 10, 2},
+      // An editor before numbered pairs; a description is not needed there.
+      {{"copy.kqf"}, 0, 0},
+      {{"copy.kqf", "copy.info", "copy-1.kqf", "copy-1.info"}, 1, 2},
+      {{"copy-01.kqf", "copy-01.info", "copy-0.kqf", "copy-0.info", "copy-x.kqf"}, std::nullopt, 5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.files));
+    const fs::path folder = dir / "f";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const std::string &name : c.files)
+      kqtest::WriteAll(folder / name, {1});
+    const RecoveryFiles::TFolderFiles files = RecoveryFiles::List(folder);
+    EXPECT_EQ(files.Newest, c.newest);
+    EXPECT_EQ(files.Others.size(), c.others);
+  }
+  kqtest::FailStep fail(TFileStep::List, "f", EACCES);
+  EXPECT_THROW(RecoveryFiles::List(dir / "f"), IoError);
 }
 
 TEST(RecoveryInfoTest, TextRoundTripAndBadDescriptions) {
@@ -333,7 +418,8 @@ TEST_F(LeftCopiesTest, OnlyCopiesOfEditorsThatNoLongerRunAreOffered) {
   auto other = Sprite(3, 2, 2);
   const fs::path byHand = root / "session-999999999-1";
   fs::create_directories(byHand);
-  fs::copy_file(LeaveCopy(*other) / RecoveryFiles::Copy, byHand / RecoveryFiles::Copy);
+  // As editors before numbered pairs left it: a copy without its description.
+  fs::copy_file(LeaveCopy(*other) / RecoveryFiles::CopyName(1), byHand / RecoveryFiles::UnnumberedCopy);
   kqtest::WriteAll(byHand / RecoveryFiles::Lock, {'9', '9', '9', '9', '9', '9', '9', '9', '9', '\n'});
   // A running editor's copy, and a folder that never got one.
   auto live = Sprite(4, 4, 1);
@@ -375,9 +461,9 @@ TEST_F(LeftCopiesTest, OnlyCopiesOfEditorsThatNoLongerRunAreOffered) {
 TEST_F(LeftCopiesTest, DamagedCopiesAreReportedAndKeptAside) {
   auto doc = Sprite();
   const fs::path left = LeaveCopy(*doc);
-  std::vector<uint8_t> bytes = kqtest::ReadAll(left / RecoveryFiles::Copy);
+  std::vector<uint8_t> bytes = kqtest::ReadAll(left / RecoveryFiles::CopyName(1));
   bytes.resize(bytes.size() / 2);
-  kqtest::WriteAll(left / RecoveryFiles::Copy, bytes);
+  kqtest::WriteAll(left / RecoveryFiles::CopyName(1), bytes);
 
   TRecoveryStore store(root);
   std::vector<TRecoveryCandidate> found = store.LeftCopies();
@@ -387,9 +473,91 @@ TEST_F(LeftCopiesTest, DamagedCopiesAreReportedAndKeptAside) {
   EXPECT_EQ(found[0].Info.FileName, "/sprites/hero.kqz");
   const fs::path aside = store.SetAside(found[0]);
   EXPECT_EQ(aside.parent_path(), root / RecoveryFiles::Damaged);
-  EXPECT_EQ(kqtest::ReadAll(aside / RecoveryFiles::Copy), bytes);
+  EXPECT_EQ(kqtest::ReadAll(aside / RecoveryFiles::CopyName(1)), bytes);
   EXPECT_TRUE(store.LeftCopies().empty());
-  EXPECT_TRUE(fs::exists(aside / RecoveryFiles::Copy));
+  EXPECT_TRUE(fs::exists(aside / RecoveryFiles::CopyName(1)));
+}
+
+TEST_F(LeftCopiesTest, WhatCannotBeExaminedIsSaidAndAPassingFailureBrandsNothing) {
+  auto doc = Sprite();
+  // Named as an editor names its folder, after a process that is gone.
+  const fs::path left = root / "session-999999999-1";
+  fs::rename(LeaveCopy(*doc), left);
+  const std::string copyName = RecoveryFiles::CopyName(1);
+  struct Case {
+    const char *what;
+    TFileStep step;
+    std::string name;
+    int error;
+    bool listed;      // offered (or reported as unreadable) rather than left unexamined
+    std::string said; // in the problem or the text about the folder
+  };
+  const std::vector<Case> cases = {
+      {"the recovery folder cannot be listed", TFileStep::List, "recovery", EACCES, false,
+       "The recovery folder " + root.string() + " cannot be read (Permission denied)"},
+      {"an editor's folder cannot be listed", TFileStep::List, left.filename().string(), EACCES, false,
+       left.string() + " cannot be examined"},
+      {"a lock that cannot be opened, its editor gone", TFileStep::LockOpen, "lock", EACCES, false,
+       "its lock cannot be opened (Permission denied)"},
+      {"a copy that cannot be opened", TFileStep::Open, copyName, EACCES, true, "Permission denied"},
+      {"memory runs out", TFileStep::Read, copyName, ENOMEM, true, "not enough memory to read the"},
+      {"a description that cannot be opened", TFileStep::Open, RecoveryFiles::InfoName(1), EIO, true,
+       "Input/output error"},
+  };
+  TRecoveryStore store(root);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> unexamined;
+    std::vector<TRecoveryCandidate> found;
+    {
+      kqtest::FailStep fail(c.step, c.name, c.error);
+      found = store.LeftCopies(&unexamined);
+    }
+    if (c.listed) {
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_TRUE(unexamined.empty());
+      EXPECT_TRUE(found[0].Unavailable());
+      EXPECT_FALSE(found[0].Damaged());
+      EXPECT_NE(found[0].Problem.find(c.said), std::string::npos) << found[0].Problem;
+    } else {
+      EXPECT_TRUE(found.empty());
+      ASSERT_EQ(unexamined.size(), 1u);
+      EXPECT_NE(unexamined[0].find(c.said), std::string::npos) << unexamined[0];
+    }
+    found.clear();
+    // Nothing was moved or removed: the copy is offered as it was once the trouble passed.
+    std::vector<TRecoveryCandidate> again = store.LeftCopies();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_FALSE(again[0].Damaged());
+    EXPECT_EQ(again[0].Info, Info());
+  }
+
+  // A lock that cannot be opened while the editor that made the folder still runs (here,
+  // this process) is that editor's: it is passed over without a word.
+  TRecoverySession running(root, 0);
+  running.FrameChanged(nullptr);
+  ASSERT_EQ(WriteCopy(running, *doc), TProgress::Written);
+  std::vector<std::string> unexamined;
+  {
+    kqtest::FailStep fail(TFileStep::LockOpen, "lock", EACCES);
+    EXPECT_TRUE(store.LeftCopies(&unexamined).empty());
+  }
+  ASSERT_EQ(unexamined.size(), 1u); // only the dead editor's folder
+  EXPECT_NE(unexamined[0].find(left.string()), std::string::npos) << unexamined[0];
+}
+
+TEST_F(LeftCopiesTest, AHeaderNoFileOfItsSizeCanHoldIsDamagedAtOnce) {
+  auto doc = Sprite();
+  const fs::path left = LeaveCopy(*doc);
+  // 65535 x 65535 pixels, 65535 frames, in 20 bytes: too large for a thumbnail, so only
+  // the header is read at listing time.
+  const std::vector<uint8_t> header = {'K', 'Q', 'F',  0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                       0,   0,   0xFF, 0xFF, 0x01, 0,    0,    0,    0,    0};
+  kqtest::WriteAll(left / RecoveryFiles::CopyName(1), header);
+  std::vector<TRecoveryCandidate> found = TRecoveryStore(root).LeftCopies();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].Damaged());
+  EXPECT_NE(found[0].Problem.find("truncated"), std::string::npos) << found[0].Problem;
 }
 
 TEST_F(LeftCopiesTest, DiscardDeletesAndRestoreAdoptsTheCopy) {
@@ -407,7 +575,7 @@ TEST_F(LeftCopiesTest, DiscardDeletesAndRestoreAdoptsTheCopy) {
 
   auto restored = TKQF::CreateFromFile(toRestore.CopyFile(), false);
   TRecoverySession s(root, 0);
-  s.Adopt(toRestore.Folder, *restored);
+  s.Adopt(toRestore.CopyFile(), toRestore.Info, *restored);
   TRecoveryStore::Discard(toRestore);
   EXPECT_FALSE(fs::exists(b));
   EXPECT_TRUE(s.HasCopy());

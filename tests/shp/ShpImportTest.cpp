@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/FileIO.h"
 #include "shp/ShpImportFixtures.h"
+#include "support/FileFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,20 @@ TEST_F(ShpImportTest, AFailedSaveReplacesNoneOfTheFiles) {
   EXPECT_THROW(importer.Save(true), Error);
   EXPECT_EQ(kqtest::ReadAll(tmp / "unit.kqf"), oldSprite);
   EXPECT_EQ(kqtest::ReadAll(tmp / "unit.import"), oldList);
+  for (const auto &entry : fs::directory_iterator(tmp.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+  // The last file cannot replace its old version once the first two have: they are put back.
+  fs::remove(tmp / "unit_shadows.kqf");
+  const Bytes oldShadows = {'s'};
+  kqtest::WriteAll(tmp / "unit_shadows.kqf", oldShadows);
+  {
+    kqtest::FailStep fail(TFileStep::Rename, "unit_shadows.kqf", EROFS);
+    EXPECT_THROW(importer.Save(true), IoError);
+  }
+  EXPECT_EQ(kqtest::ReadAll(tmp / "unit.kqf"), oldSprite);
+  EXPECT_EQ(kqtest::ReadAll(tmp / "unit.import"), oldList);
+  EXPECT_EQ(kqtest::ReadAll(tmp / "unit_shadows.kqf"), oldShadows);
   for (const auto &entry : fs::directory_iterator(tmp.path()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }

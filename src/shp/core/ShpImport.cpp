@@ -1,10 +1,11 @@
 #include "shp/core/ShpImport.h"
 
 #include "base/Error.h"
+#include "base/FileBatch.h"
 #include "base/FileIO.h"
+#include "base/Parallel.h"
 
 #include <algorithm>
-#include <optional>
 #include <system_error>
 
 namespace kq {
@@ -206,7 +207,7 @@ std::unique_ptr<TKQF> TSHPImport::NewSprite(const TKQ_File &channel) const {
 }
 
 void TSHPImport::PrepareImport(const fs::path &shpFileName, const fs::path &targetFileName,
-                               TListSource listSource) {
+                               TListSource listSource, const TFrameProgress &progress) {
   Reset();
   try {
     ShpFileName = shpFileName;
@@ -222,12 +223,25 @@ void TSHPImport::PrepareImport(const fs::path &shpFileName, const fs::path &targ
     ChannelPalette = ReadPalette16(ChangeExtension(targetFileName, ".p16"));
 
     ImportSprite = NewSprite(*ImportChannel);
-    CopyChannelFrames(0, ImportChannel->FrameCount(), 0);
+    // Steps: every companion frame, then every frame a mapping writes (known once the
+    // list is read, so the total may grow once).
+    int done = 0;
+    int total = ImportChannel->FrameCount();
+    const TStep step = [&] {
+      if (progress)
+        progress(++done, total);
+    };
+    CopyChannelFramesInto(*ImportChannel, *ImportSprite, 0, ImportChannel->FrameCount(), 0, step);
     Measure();
     if (listSource == TListSource::ImportFile)
       ReadListBesideShp();
-    if (!Lines.empty())
-      ApplyMappings();
+    if (!Lines.empty()) {
+      const auto mappings = ParsedLines();
+      CheckDestinations(mappings, ImportSprite->FrameCount(), "sprite");
+      for (const auto &m : mappings)
+        total += m.SourceCount > 0 && m.DestCount > 0 && ShpFrameCount() > 0 ? m.DestCount : 0;
+      ApplyMappingsTo(*ImportSprite, mappings, step);
+    }
   } catch (...) {
     Reset();
     throw;
@@ -296,7 +310,7 @@ void TSHPImport::CopyChannelFrames(int first, int count, int destFirst) {
 }
 
 void TSHPImport::CopyChannelFramesInto(const TKQ_File &channel, TKQF &sprite, int first, int count,
-                                       int destFirst) {
+                                       int destFirst, const TStep &step) {
   if (count <= 0)
     return;
   if (first < 0 || destFirst < 0 || int64_t{first} + count > channel.FrameCount() ||
@@ -308,15 +322,22 @@ void TSHPImport::CopyChannelFramesInto(const TKQ_File &channel, TKQF &sprite, in
   const int h = channel.Height;
   const int W = sprite.Width;
   const int H = sprite.Height;
-  for (int k = 0; k < count; ++k) {
-    const int index = first + k;
-    const auto colours = Centre(channel.ExpandColors16(index, ChannelPalette), w, h, W, H);
-    const auto opacity = Centre(channel.ExpandAlpha(index), w, h, W, H);
-    const auto sideCols = Centre(channel.ExpandSideCols(index), w, h, W, H);
-    const auto zBuffer = Centre(channel.ExpandZBuffer(index), w, h, W, H);
-    WriteSpriteFrame(sprite, destFirst + k, colours, opacity, sideCols, zBuffer,
-                     &channel.GetFrame(index).Extra);
-  }
+  // Each companion frame goes to a sprite frame of its own: frames on every thread.
+  ForEachFrame(
+      static_cast<size_t>(count),
+      [&](size_t k) {
+        const int index = first + static_cast<int>(k);
+        const auto colours = Centre(channel.ExpandColors16(index, ChannelPalette), w, h, W, H);
+        const auto opacity = Centre(channel.ExpandAlpha(index), w, h, W, H);
+        const auto sideCols = Centre(channel.ExpandSideCols(index), w, h, W, H);
+        const auto zBuffer = Centre(channel.ExpandZBuffer(index), w, h, W, H);
+        WriteSpriteFrame(sprite, destFirst + static_cast<int>(k), colours, opacity, sideCols, zBuffer,
+                         &channel.GetFrame(index).Extra);
+      },
+      [&](size_t) {
+        if (step)
+          step();
+      });
 }
 
 void TSHPImport::WriteSpriteFrame(TKQF &sprite, int index, const std::vector<uint16_t> &colours,
@@ -381,7 +402,7 @@ void TSHPImport::ImportFrames(const TSHPMapping &mapping) {
   ImportFramesInto(*ImportSprite, mapping);
 }
 
-void TSHPImport::ImportFramesInto(TKQF &sprite, const TSHPMapping &m) {
+void TSHPImport::ImportFramesInto(TKQF &sprite, const TSHPMapping &m, const TStep &step) {
   if (m.SourceCount <= 0 || m.DestCount <= 0)
     return;
   CheckDestinations({m}, sprite.FrameCount(), "sprite");
@@ -393,7 +414,9 @@ void TSHPImport::ImportFramesInto(TKQF &sprite, const TSHPMapping &m) {
     return static_cast<int>(std::clamp<int64_t>(MappingSourceFrame(m, i), 0, n - 1));
   };
   // Render every source frame first: a frame that cannot be shown (a missing
-  // isometric palette) stops the mapping before any sprite frame changed.
+  // isometric palette) stops the mapping before any sprite frame changed. The
+  // destination frames then only read the rendered planes, so they are converted on
+  // every thread (two of them may share a source frame).
   for (int i = 0; i < m.DestCount; ++i)
     shp.GetFrameRGB(source(i));
 
@@ -401,19 +424,30 @@ void TSHPImport::ImportFramesInto(TKQF &sprite, const TSHPMapping &m) {
   const int h = shp.Height;
   const int W = sprite.Width;
   const int H = sprite.Height;
-  std::vector<uint16_t> shpColours(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (int i = 0; i < m.DestCount; ++i) {
-    const int s = source(i);
-    const auto &rgb = shp.GetFrameRGB(s);
-    shpColours.resize(rgb.size());
-    std::transform(rgb.begin(), rgb.end(), shpColours.begin(),
-                   [](TRGBTriple t) { return RGBToColor16(t.Red, t.Green, t.Blue); });
-    const auto colours = Centre(shpColours, w, h, W, H);
-    const auto opacity = Centre(shp.GetFrameOpacity(s), w, h, W, H);
-    const auto sideCols = Centre(shp.GetFrameSideMask(s), w, h, W, H);
-    const auto zBuffer = SynthesiseZBuffer(opacity, W, H);
-    WriteSpriteFrame(sprite, m.DestStart + i, colours, opacity, sideCols, zBuffer, nullptr);
-  }
+  const TSHP &rendered = shp;
+  ForEachFrame(
+      static_cast<size_t>(m.DestCount),
+      [&](size_t index) {
+        const int i = static_cast<int>(index);
+        const TSHPFrame &frame = rendered.Frames[static_cast<size_t>(source(i))];
+        std::vector<uint16_t> shpColours(frame.RGB.size());
+        std::transform(frame.RGB.begin(), frame.RGB.end(), shpColours.begin(),
+                       [](TRGBTriple t) { return RGBToColor16(t.Red, t.Green, t.Blue); });
+        const auto colours = Centre(shpColours, w, h, W, H);
+        const auto opacity = Centre(frame.Opacity, w, h, W, H);
+        const auto sideCols = Centre(frame.SideMask, w, h, W, H);
+        const auto zBuffer = SynthesiseZBuffer(opacity, W, H);
+        WriteSpriteFrame(sprite, m.DestStart + i, colours, opacity, sideCols, zBuffer, nullptr);
+      },
+      [&](size_t) {
+        if (step)
+          step();
+      });
+}
+
+void TSHPImport::ApplyMappingsTo(TKQF &sprite, const std::vector<TSHPMapping> &mappings, const TStep &step) {
+  for (const auto &m : mappings)
+    ImportFramesInto(sprite, m, step);
 }
 
 std::vector<TSHPMapping> TSHPImport::ParsedLines() const {
@@ -517,7 +551,7 @@ void TSHPImport::SaveShadowSprite(const fs::path &fileName) {
   BuildShadowSprite(*shadows)->SaveToFile(fileName);
 }
 
-void TSHPImport::Save(bool hasShadows) {
+void TSHPImport::Save(bool hasShadows, const TFrameProgress &progress) {
   if (!ImportSHP || !ImportSprite)
     throw Error("no import has been prepared");
   const auto mappings = ParsedLines();
@@ -530,21 +564,21 @@ void TSHPImport::Save(bool hasShadows) {
       shadowSprite = BuildShadowSprite(*shadows);
     }
   }
-  // Every file is written in full before the first replaces its old version, so a
-  // failure on any of them leaves all of the old files as they were.
-  AtomicFileWriter sprite(KqfFileName());
-  ImportSprite->WriteTo(sprite);
-  AtomicFileWriter list(ImportFileName());
-  list.write(JoinImportLines(Lines));
-  std::optional<AtomicFileWriter> shadows;
-  if (shadowSprite) {
-    shadows.emplace(ShadowsFileName());
-    shadowSprite->WriteTo(*shadows);
-  }
-  sprite.commit();
-  list.commit();
-  if (shadows)
-    shadows->commit();
+  // The files are replaced as one set: all of them or, on any failure, none.
+  const int first = ImportSprite->FrameCount();
+  const int total = first + (shadowSprite ? shadowSprite->FrameCount() : 0);
+  FileBatch batch;
+  ImportSprite->WriteTo(batch.Open(KqfFileName()), [&](int done, int) {
+    if (progress)
+      progress(done, total);
+  });
+  batch.Open(ImportFileName()).write(JoinImportLines(Lines));
+  if (shadowSprite)
+    shadowSprite->WriteTo(batch.Open(ShadowsFileName()), [&](int done, int) {
+      if (progress)
+        progress(first + done, total);
+    });
+  batch.Commit();
 }
 
 } // namespace kq

@@ -4,6 +4,7 @@
 // ranges of SHP frames are mapped onto ranges of sprite frames, and the result is
 // written as a .kqf file beside the SHP. The import dialog draws this object's state
 // and forwards the user's clicks to it.
+#include "base/Progress.h"
 #include "colour/Palette16.h"
 #include "document/KQF.h"
 #include "document/KQ_File.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,9 +89,11 @@ public:
   // sprite from the companion frames, takes the measurements and replays a .import
   // file found beside the SHP (unless told not to; a file that cannot be used is
   // reported in ImportFileProblem). On an error everything is released and it is
-  // rethrown.
+  // rethrown. Frames are converted on every thread (ThreadCount); progress counts the
+  // sprite frames written (companion frames, then the frames of each mapping) and may
+  // throw to stop, which releases everything too.
   void PrepareImport(const std::filesystem::path &shpFileName, const std::filesystem::path &targetFileName,
-                     TListSource listSource = TListSource::ImportFile);
+                     TListSource listSource = TListSource::ImportFile, const TFrameProgress &progress = {});
   void Reset();
 
   int ShpFrameCount() const { return ImportSHP ? ImportSHP->FrameCount() : 0; }
@@ -127,7 +131,9 @@ public:
 
   // name.kqf, name.import and, with shadows and a .kqs beside the target,
   // name_shadows.kqf beside the SHP. Every check comes before the first write.
-  void Save(bool hasShadows);
+  // progress counts the frames of the files written and may throw to stop, which
+  // writes nothing.
+  void Save(bool hasShadows, const TFrameProgress &progress = {});
   // The shadow pass alone; does nothing when the target has no .kqs file.
   void SaveShadowSprite(const std::filesystem::path &fileName);
 
@@ -140,8 +146,12 @@ public:
   template <typename T> static std::vector<T> Centre(const std::vector<T> &plane, int w, int h, int W, int H);
 
 private:
-  void CopyChannelFramesInto(const TKQ_File &channel, TKQF &sprite, int first, int count, int destFirst);
-  void ImportFramesInto(TKQF &sprite, const TSHPMapping &mapping);
+  // step is told after each sprite frame written, in order.
+  using TStep = std::function<void()>;
+  void CopyChannelFramesInto(const TKQ_File &channel, TKQF &sprite, int first, int count, int destFirst,
+                             const TStep &step = {});
+  void ImportFramesInto(TKQF &sprite, const TSHPMapping &mapping, const TStep &step = {});
+  void ApplyMappingsTo(TKQF &sprite, const std::vector<TSHPMapping> &mappings, const TStep &step);
   void CheckDestinations(const std::vector<TSHPMapping> &mappings, int spriteFrames, const char *what) const;
   std::vector<TSHPMapping> ParsedLines() const;
   void ReadListBesideShp();

@@ -3,6 +3,7 @@
 #include "document/Image.h"
 #include "shp/core/ShpFrameImage.h"
 #include "shp/gui/FrameStrip.h"
+#include "widgets/BackgroundWork.h"
 #include "widgets/Icons.h"
 #include "widgets/ImageView.h"
 #include "widgets/PathText.h"
@@ -36,15 +37,6 @@ constexpr int kClientHeight = 490;
 constexpr int kButtonIconSize = 20;
 // The strips take the dialog's height before the gap below the controls gets any.
 constexpr int kStripStretch = 100;
-
-// The wait cursor while files are read or written.
-class TBusyCursor {
-public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor &) = delete;
-  TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 QToolButton *MakeImageButton(QWidget *parent, const char *icon, const char *hint, const QKeySequence &key) {
   auto *button = MakeChild<QToolButton>(parent);
@@ -178,13 +170,21 @@ void TFrmSHPImport::RunAction(const std::function<void()> &action) {
   }
 }
 
-void TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
+bool TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
                                   const std::filesystem::path &targetFileName) {
   DeleteButton->setEnabled(false);
   ListBox->clear();
   try {
-    TBusyCursor busy;
-    Import.PrepareImport(shpFileName, targetFileName);
+    const std::unique_ptr<TProgressFeedback> feedback =
+        Prompts().BeginProgress(parentWidget(), QString::fromLatin1(MessageTitle),
+                                QStringLiteral("Reading the SHP file and the sprite"), 0);
+    // The import's objects are not looked at by this window until the work is over.
+    if (!RunWithProgress(*feedback, [this, &shpFileName, &targetFileName](const TFrameProgress &progress) {
+          Import.PrepareImport(shpFileName, targetFileName, TSHPImport::TListSource::ImportFile, progress);
+        })) {
+      Release();
+      return false;
+    }
     Import.ImportSHP->RequireLayout();
   } catch (...) {
     Release();
@@ -218,6 +218,7 @@ void TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
                       QStringLiteral("\n\nThe mapping list starts empty; Ok replaces that file with the "
                                      "list made here."),
                   TUserPrompts::TIcon::Warning, {TUserPrompts::TButton::Ok});
+  return true;
 }
 
 void TFrmSHPImport::Release() {
@@ -319,10 +320,22 @@ void TFrmSHPImport::PngSpeedButton2Click() {
 
 void TFrmSHPImport::Button2Click() {
   RunAction([this] {
-    {
-      TBusyCursor busy;
-      Import.Save(HasShadowsCheck->isChecked());
-    }
+    const bool shadows = HasShadowsCheck->isChecked();
+    const std::unique_ptr<TProgressFeedback> feedback = Prompts().BeginProgress(
+        this, QString::fromLatin1(MessageTitle), QStringLiteral("Writing the imported sprite"), 0);
+    // The strips draw from the sprite being written: they wait until it is written.
+    struct TFrozen {
+      QWidget *Strips[2];
+      ~TFrozen() {
+        for (QWidget *strip : Strips)
+          strip->setUpdatesEnabled(true);
+      }
+    } frozen{{Image1, Image2}};
+    for (QWidget *strip : frozen.Strips)
+      strip->setUpdatesEnabled(false);
+    if (!RunWithProgress(*feedback,
+                         [this, shadows](const TFrameProgress &progress) { Import.Save(shadows, progress); }))
+      return; // stopped: nothing was written, the dialog stays
     Accepted = true;
     accept();
   });

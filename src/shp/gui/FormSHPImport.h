@@ -64,8 +64,9 @@ public:
   // Loads the SHP and the companion file and shows both strips, whose cells are drawn
   // as they come into view. Throws kq::Error (a file that cannot be read, a file that
   // is no SHP, a missing palette) and then holds nothing. A .import file beside the
-  // SHP that cannot be used is reported, and the list starts empty.
-  void PrepareImport(const std::filesystem::path &shpFileName, const std::filesystem::path &targetFileName);
+  // SHP that cannot be used is reported, and the list starts empty. The files are read
+  // behind a progress dialog; false when the user stopped that (nothing is held then).
+  bool PrepareImport(const std::filesystem::path &shpFileName, const std::filesystem::path &targetFileName);
   // Frees the import once the dialog is done with it.
   void Release();
 
