@@ -84,7 +84,6 @@ windows:
 	cmake -S cmake/windows -B $(WINDOWS_BUILD) $(CMAKE_GEN) \
 	  -DKQW_NATIVE_KQTOOL=$$(if [ -x $(BUILD)/src/kqtool ]; then echo $(abspath $(BUILD))/src/kqtool; fi)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	ctest --test-dir $(WINDOWS_BUILD)/kq --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 format:
