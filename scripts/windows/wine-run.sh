@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # wine-run.sh PREFIX PROGRAM.exe [ARG...]
 # wine-run.sh PREFIX --stop      ends the prefix's Wine server and its processes
+# wine-run.sh PREFIX --init      only makes the prefix
 #
 # Runs a Windows program under Wine in the Wine prefix PREFIX (made on first use; runs
 # that start together wait for one another while it is made), without Wine's debug
@@ -45,4 +46,5 @@ mkdir -p "$(dirname "$prefix")"
   fi
 ) 9>"$prefix.lock"
 
+[ "${1:-}" != --init ] || exit 0
 exec "$wine" "$@"

@@ -1,6 +1,7 @@
 // The recovery lock between processes, as editors meet it: while the editor that wrote
 // a copy runs, no other editor offers the copy; once that editor has died (ended without
 // any clean-up, as a crash ends it) the copy is offered and its lock can be taken.
+#include "base/PathText.h"
 #include "document/KQF.h"
 #include "recovery/RecoveryFiles.h"
 #include "recovery/RecoveryInfo.h"
@@ -68,7 +69,8 @@ TEST(RecoveryLockProcess, ACopyIsOfferedOnlyOnceItsEditorHasDied) {
   ASSERT_TRUE(kqtest::WaitForFile(work / "ready")) << "the child editor wrote no copy";
   const std::vector<uint8_t> text = kqtest::ReadAll(work / "ready");
   const fs::path folder = fs::path(std::u8string(text.begin(), text.end()));
-  ASSERT_TRUE(fs::is_regular_file(folder / kq::RecoveryFiles::Copy));
+  ASSERT_TRUE(kq::RecoveryFiles::List(folder).Newest.has_value())
+      << "no complete copy in " << kq::PathToUtf8(folder);
 
   // Alive: its lock is held elsewhere and its copy is not offered.
   kq::TRecoveryLock::TResult result{};
