@@ -5,13 +5,14 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 PACKAGE_BUILD ?= build-package
+WINDOWS_BUILD ?= build-windows
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: run test tsan deps build install package bench fuzz clean format
+.PHONY: run test tsan deps build install package bench fuzz clean format windows
 
 deps:
 	@bash scripts/install-deps.sh
@@ -73,8 +74,20 @@ fuzz: deps
 	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 $(FUZZ_BUILD)/corpus/$$name fuzz/seeds/$$name || exit 1; \
 	done
 
+# kqcore, kqtool and their tests cross-built for 64-bit Windows with MinGW-w64 (the
+# libraries from Debian's source packages), the tests run under Wine, and
+# dist/kqtool-<version>-win64.zip. The outputs are compared with the main build's kqtool
+# when $(BUILD) is configured (else one is built in $(WINDOWS_BUILD)/native).
+windows:
+	@bash scripts/install-deps.sh --windows
+	@if [ -f $(BUILD)/build.ninja ]; then cmake --build $(BUILD) --target kqtool; fi
+	cmake -S cmake/windows -B $(WINDOWS_BUILD) $(CMAKE_GEN) \
+	  -DKQW_NATIVE_KQTOOL=$$(if [ -x $(BUILD)/src/kqtool ]; then echo $(abspath $(BUILD))/src/kqtool; fi)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) dist

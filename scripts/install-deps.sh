@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever the build, the tests, the editor and its
 # packaging need and this machine lacks. Non-interactive; does nothing (quickly) when all
-# is present.
+# is present. With --windows: also what the Windows cross build and its runs under Wine
+# need (make windows).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,9 @@ packages=(
   xvfb xauth
   desktop-file-utils shared-mime-info file dpkg-dev
 )
+if [ "${1:-}" = --windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 zip unzip bzip2 xz-utils)
+fi
 
 # One query for all of them (a package dpkg does not know is simply not listed).
 installed=" $( (dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true) |

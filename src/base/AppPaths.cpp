@@ -23,8 +23,16 @@ constexpr const char *kEditorExecutable = "KQ_Workshop";
 #endif
 
 fs::path EnvPath(const char *name) {
+#ifdef _WIN32
+  // The wide environment: narrow values are in the system code page, which may not hold
+  // every character of the user's folder names.
+  const std::string narrow(name);
+  const wchar_t *v = _wgetenv(std::wstring(narrow.begin(), narrow.end()).c_str());
+  return v != nullptr && *v != L'\0' ? fs::path(v) : fs::path();
+#else
   const char *v = std::getenv(name);
   return v != nullptr && *v != '\0' ? fs::path(v) : fs::path();
+#endif
 }
 
 bool FolderIsWritable(const fs::path &folder) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/PathText.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -12,7 +14,10 @@ class Error : public std::runtime_error {
 public:
   explicit Error(const std::string &message) : std::runtime_error(message) {}
   Error(const std::filesystem::path &file, const std::string &what)
-      : std::runtime_error(file.string() + ": " + what) {}
+      : std::runtime_error(PathToUtf8(file) + ": " + what) {}
+  // A file named by UTF-8 text (a document's FileName): a string never passes through
+  // a path, whose narrow strings are in the system code page on Windows.
+  Error(const std::string &fileName, const std::string &what) : std::runtime_error(fileName + ": " + what) {}
 };
 
 // A failure of the system rather than of a file's bytes: a permission, the disk, the

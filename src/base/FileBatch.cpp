@@ -94,13 +94,13 @@ std::string FileBatch::PutBack(size_t failed) {
     if (ec) {
       // Appended piece by piece: GCC 12 at -O3 warns wrongly about "literal" + string.
       lost += '\n';
-      lost += target.string();
+      lost += PathToUtf8(target);
       lost += " could not be put back (";
       lost += ec.message();
       lost += ')';
       if (!entry.Backup.empty()) {
         lost += "; its old version is ";
-        lost += entry.Backup.string();
+        lost += PathToUtf8(entry.Backup);
       }
     }
   }

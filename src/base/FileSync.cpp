@@ -5,7 +5,9 @@
 #include <cerrno>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -30,7 +32,14 @@ std::FILE *CreateNewFile(const fs::path &path) {
     return nullptr;
   }
 #ifdef _WIN32
-  return _wfopen(path.c_str(), L"wbx");
+  // The Windows C runtime ignores fopen's "x" and would truncate a file of that name.
+  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0)
+    return nullptr;
+  std::FILE *file = _fdopen(fd, "wb");
+  if (file == nullptr)
+    _close(fd);
+  return file;
 #else
   return std::fopen(path.c_str(), "wbx");
 #endif
@@ -95,7 +104,6 @@ std::error_code KeepCopy(const fs::path &existing, const fs::path &copy) {
   fs::copy_file(existing, copy, fs::copy_options::none, ec);
   if (ec)
     return ec;
-  // A copy, unlike a link, has blocks of its own that must reach the disk too.
 #ifdef _WIN32
   std::FILE *f = _wfopen(copy.c_str(), L"r+b");
 #else
@@ -103,6 +111,7 @@ std::error_code KeepCopy(const fs::path &existing, const fs::path &copy) {
 #endif
   if (f == nullptr)
     return Errno(errno);
+  // A copy, unlike a link, has blocks of its own that must reach the disk too.
   ec = SyncFile(f, copy);
   std::fclose(f);
   return ec;

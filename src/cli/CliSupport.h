@@ -2,6 +2,7 @@
 
 // What every kqtool command shares: the list of commands, the global switches, the
 // progress line and the checks of file-name extensions.
+#include "base/PathText.h"
 #include "document/SpriteKind.h"
 
 #include <CLI/CLI.hpp>
@@ -82,10 +83,26 @@ CLI::Validator SpriteOutputFile();
 std::unique_ptr<kq::TKQF> OpenSprite(const fs::path &file);
 std::unique_ptr<kq::TKQF> OpenSprite(const fs::path &file, kq::TSpriteKind kind);
 
-// A path as text for messages and JSON.
+// A path as text for messages and JSON (UTF-8).
 inline std::string PathText(const fs::path &path) {
-  return path.string();
+  return kq::PathToUtf8(path);
 }
+
+// A file or folder named on the command line: the option's UTF-8 text as a path that
+// keeps every character (see TUtf8CommandLine), used where a path is wanted.
+class TPathArg {
+public:
+  TPathArg &operator=(const std::string &utf8) {
+    path_ = kq::PathFromUtf8(utf8);
+    return *this;
+  }
+  operator const fs::path &() const { return path_; }
+  const fs::path &path() const { return path_; }
+  bool empty() const { return path_.empty(); }
+
+private:
+  fs::path path_;
+};
 
 // The three save switches of a companion file, as options of a command.
 struct TSaveSwitchOptions {
@@ -106,10 +123,10 @@ void AddAnimCommand(CLI::App &app, TCommandList &commands, const TGlobalOptions 
 // Loads an SHP file and chooses its palette the way the import does (from paletteDir,
 // or the program's palette folder when it is empty). A file in which neither layout is
 // recognised has no frames; it is refused rather than shown empty.
-std::unique_ptr<kq::TSHP> LoadShp(const fs::path &file, const std::string &paletteDir);
+std::unique_ptr<kq::TSHP> LoadShp(const fs::path &file, const fs::path &paletteDir);
 
 // Used by info for .shp files.
-nlohmann::json DescribeShpFile(const fs::path &file, const std::string &paletteDir);
+nlohmann::json DescribeShpFile(const fs::path &file, const fs::path &paletteDir);
 void PrintShpText(const nlohmann::json &description);
 
 } // namespace kqcli

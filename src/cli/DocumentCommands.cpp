@@ -19,7 +19,7 @@ kq::TCompanionSwitches Switches(const TSaveSwitchOptions &options) {
 
 struct TNewOptions {
   int Width = 0, Height = 0, Frames = 0;
-  std::string Out;
+  TPathArg Out;
 };
 
 void RunNew(const TNewOptions &o) {
@@ -36,7 +36,7 @@ void RunNew(const TNewOptions &o) {
 }
 
 struct TConvertOptions {
-  std::string In, Out;
+  TPathArg In, Out;
   TSaveSwitchOptions Save;
 };
 
@@ -47,14 +47,14 @@ void RunConvert(const TConvertOptions &o) {
 
 // The first file of a series that export writes: its name ends in 0000.png.
 void RequireFirstOfSeries(const fs::path &first) {
-  const std::string name = first.filename().string();
+  const std::string name = PathText(first.filename());
   const std::string tail = name.size() >= 8 ? name.substr(name.size() - 8) : name;
   if (name.size() < 8 || tail.substr(0, 4) != "0000" || kq::LowerExtension(first) != ".png")
     throw kq::Error(first, "the first file of a PNG series must be named like name0000.png");
 }
 
 struct TExportOptions {
-  std::string In, First;
+  TPathArg In, First;
 };
 
 void RunExport(const TExportOptions &o, const TGlobalOptions &global) {
@@ -65,7 +65,7 @@ void RunExport(const TExportOptions &o, const TGlobalOptions &global) {
 }
 
 struct TImportOptions {
-  std::string First, Out;
+  TPathArg First, Out;
   TSaveSwitchOptions Save;
 };
 

@@ -126,9 +126,9 @@ void PrintText(const json &j) {
 }
 
 struct TInfoOptions {
-  std::string File;
+  TPathArg File;
   bool Json = false;
-  std::string PaletteDir;
+  TPathArg PaletteDir;
 };
 
 void RunInfo(const TInfoOptions &o) {

@@ -22,8 +22,8 @@ namespace {
 
 using nlohmann::json;
 
-fs::path PaletteFolder(const std::string &paletteDir) {
-  return paletteDir.empty() ? kq::DefaultPaletteFolder() : fs::path(paletteDir);
+fs::path PaletteFolder(const fs::path &paletteDir) {
+  return paletteDir.empty() ? kq::DefaultPaletteFolder() : paletteDir;
 }
 
 const char *LayoutName(uint8_t type) {
@@ -39,7 +39,7 @@ const char *LayoutName(uint8_t type) {
 
 } // namespace
 
-std::unique_ptr<kq::TSHP> LoadShp(const fs::path &file, const std::string &paletteDir) {
+std::unique_ptr<kq::TSHP> LoadShp(const fs::path &file, const fs::path &paletteDir) {
   auto shp = std::make_unique<kq::TSHP>();
   shp->PaletteFolder = PaletteFolder(paletteDir);
   shp->LoadFromFile(file);
@@ -51,7 +51,7 @@ std::unique_ptr<kq::TSHP> LoadShp(const fs::path &file, const std::string &palet
 namespace {
 
 struct TShpOptions {
-  std::string Shp, OutDir, Target, Mappings, PaletteDir;
+  TPathArg Shp, OutDir, Target, Mappings, PaletteDir;
   bool Shadows = false;
   bool Json = false;
 };
@@ -156,7 +156,7 @@ void RunShpExport(const TShpExportCommand &o, const TGlobalOptions &global) {
 
 } // namespace
 
-json DescribeShpFile(const fs::path &file, const std::string &paletteDir) {
+json DescribeShpFile(const fs::path &file, const fs::path &paletteDir) {
   auto shp = LoadShp(file, paletteDir);
   json j;
   j["file"] = PathText(file);

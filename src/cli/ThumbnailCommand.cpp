@@ -16,7 +16,7 @@ namespace kqcli {
 namespace {
 
 struct TThumbnailOptions {
-  std::string In, Out, PaletteDir;
+  TPathArg In, Out, PaletteDir;
   int Size = 128;
 };
 

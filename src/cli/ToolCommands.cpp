@@ -14,17 +14,17 @@ namespace kqcli {
 namespace {
 
 struct TOffsetOptions {
-  std::string File;
+  TPathArg File;
   int32_t Dx = 0, Dy = 0;
 };
 
 struct TZRangeOptions {
-  std::string File;
+  TPathArg File;
   int32_t Min = 0, Max = 255;
 };
 
 struct TCopyOptions {
-  std::string Source, Target;
+  TPathArg Source, Target;
 };
 
 } // namespace

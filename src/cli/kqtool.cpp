@@ -3,6 +3,7 @@
 // for a usage error.
 #include "base/Parallel.h"
 #include "cli/CliSupport.h"
+#include "cli/Utf8CommandLine.h"
 
 #include <exception>
 #include <iostream>
@@ -72,7 +73,8 @@ int Run(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   try {
-    return Run(argc, argv);
+    kqcli::TUtf8CommandLine commandLine(argc, argv);
+    return Run(commandLine.Count(), commandLine.Values());
   } catch (...) {
     std::cerr << "kqtool: internal error\n";
     return 1;

@@ -80,7 +80,7 @@ TFrmRecover::TFrmRecover(QWidget *parent) : QDialog(parent) {
 }
 
 QString TFrmRecover::RowText(const TRecoveryCandidate &copy) {
-  const std::filesystem::path file(copy.Info.FileName);
+  const std::filesystem::path file = PathFromUtf8(copy.Info.FileName);
   const bool untitled = copy.Info.FileName == UntitledFileName;
   const QString where = untitled ? QStringLiteral("never saved")
                                  : FromPath(file.parent_path().empty() ? file : file.parent_path());

@@ -111,7 +111,7 @@ void SaveCompanionFile(TKQF &doc, const fs::path &fileName, bool hasSideColours,
         [&companion](const uint8_t *data, size_t n) { companion.write(data, n); }, progress);
   } catch (const Error &e) {
     const std::string what = e.what();
-    if (what.rfind(fileName.string(), 0) == 0)
+    if (what.rfind(PathToUtf8(fileName), 0) == 0)
       throw; // the writer's own errors name the file already
     throw Error(fileName, what);
   }

@@ -38,7 +38,7 @@ Image FirstFrameImage(const std::filesystem::path &file, TSpriteKind kind) {
     channel.LoadFromFile(file);
     if (channel.FrameCount() > 0)
       CheckCanvas(file, channel.Width, channel.Height);
-    doc = ChannelFileToDocument(channel, ReadPalette16(ChangeExtension(file, ".p16")), file.string());
+    doc = ChannelFileToDocument(channel, ReadPalette16(ChangeExtension(file, ".p16")), PathToUtf8(file));
   }
   RequireFrames(*doc, file, kind);
   CheckCanvas(file, doc->Width, doc->Height);

@@ -30,7 +30,7 @@ void ReadBytes(FileReader &in, std::vector<uint8_t> &plane, size_t count, const 
 } // namespace
 
 void TKQF::LoadFromFile(const std::filesystem::path &fileName) {
-  FileName = fileName.string();
+  FileName = PathToUtf8(fileName);
   FileReader in(fileName);
   LoadFrom(in);
 }
@@ -164,7 +164,7 @@ void TKQF::SaveToFile(const std::filesystem::path &fileName, const TFrameProgres
   WriteTo(out, progress);
   out.commit();
   // Only a file that exists may become the document's name.
-  FileName = fileName.string();
+  FileName = PathToUtf8(fileName);
 }
 
 void TKQF::PrepareForWrite(TKQFFrame &frame) {

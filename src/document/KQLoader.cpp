@@ -32,7 +32,7 @@ std::unique_ptr<TKQF> LoadChannelFile(const std::filesystem::path &fileName, boo
   TKQ_File file('Z');
   file.PreviewOnly = previewOnly;
   file.LoadFromFile(fileName);
-  return ChannelFileToDocument(file, palette, fileName.string());
+  return ChannelFileToDocument(file, palette, PathToUtf8(fileName));
 }
 
 std::unique_ptr<TKQF> ChannelFileToDocument(const TKQ_File &file, const TPalette16 &palette,

@@ -368,7 +368,7 @@ void TKQ_File::SaveToFile(const std::filesystem::path &fileName) {
     WriteTo([&out](const uint8_t *data, size_t n) { out.write(data, n); });
   } catch (const Error &e) {
     const std::string what = e.what();
-    if (what.rfind(fileName.string(), 0) == 0)
+    if (what.rfind(PathToUtf8(fileName), 0) == 0)
       throw; // the writer's own errors name the file already
     throw Error(fileName, what);
   }

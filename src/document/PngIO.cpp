@@ -236,7 +236,7 @@ Image LoadPngFromMemory(std::span<const uint8_t> data, const std::string &name) 
 
 Image LoadPng(const std::filesystem::path &fileName) {
   const std::vector<uint8_t> bytes = ReadFileBytes(fileName);
-  return LoadPngFromMemory(bytes, fileName.string());
+  return LoadPngFromMemory(bytes, PathToUtf8(fileName));
 }
 
 std::vector<uint8_t> SavePngToMemory(const Image &image, const PngSaveOptions &options) {

@@ -183,7 +183,7 @@ bool TFrmMain::CheckFileSave() {
     return true;
   case TUserPrompts::TButton::Yes:
     if (Ed.FileName() != UntitledName)
-      SaveFile(Ed.FileName());
+      SaveFile(PathFromUtf8(Ed.FileName()));
     else
       SaveAsButtonClick();
     // The user asked for the work to be kept: when no name was chosen or the save options
@@ -262,7 +262,7 @@ void TFrmMain::SaveButtonClick() {
   // Save is offered only for a document with a name of its own.
   if (!Ed.Document || Ed.FileName() == UntitledName)
     return;
-  SaveFile(Ed.FileName());
+  SaveFile(PathFromUtf8(Ed.FileName()));
 }
 
 bool TFrmMain::RunSaveAsDialog() {

@@ -52,7 +52,7 @@ TFolderFiles List(const fs::path &folder) {
   std::map<uint64_t, int> parts; // 1: the copy, 2: the description
   bool unnumbered = false;
   for (const fs::path &name : names) {
-    const std::string text = name.string();
+    const std::string text = PathToUtf8(name);
     if (const auto n = NumberOf(text, ".kqf"))
       parts[*n] |= 1;
     else if (const auto m = NumberOf(text, ".info"))
@@ -69,7 +69,7 @@ TFolderFiles List(const fs::path &folder) {
   if (!files.Newest && unnumbered)
     files.Newest = 0;
   for (const fs::path &name : names) {
-    const std::string text = name.string();
+    const std::string text = PathToUtf8(name);
     const bool kept =
         text == Lock ||
         (files.Newest && (text == CopyName(*files.Newest) || (text == InfoName(*files.Newest))));

@@ -39,7 +39,7 @@ int64_t OwnerOf(const fs::path &folder) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), pid);
     return ec == std::errc() && end != text.data() ? pid : 0;
   };
-  const std::string name = folder.filename().string();
+  const std::string name = PathToUtf8(folder.filename());
   constexpr std::string_view prefix = "session-";
   if (name.compare(0, prefix.size(), prefix) == 0)
     if (const int64_t pid = number(std::string_view(name).substr(prefix.size())))
@@ -59,8 +59,9 @@ void ReadInfo(TRecoveryCandidate &c) {
     if (!described)
       throw Error(c.InfoFile(), "is missing");
     const std::vector<uint8_t> bytes = ReadFileBytes(c.InfoFile(), 64 * 1024);
-    c.Info = TRecoveryInfo::Parse(
-        std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), c.InfoFile().string());
+    c.Info =
+        TRecoveryInfo::Parse(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()),
+                             PathToUtf8(c.InfoFile()));
   } catch (const IoError &e) {
     c.NoteReadFailure(e);
   } catch (const Error &) {
@@ -122,7 +123,7 @@ std::vector<fs::path> EditorFolders(const fs::path &root, std::vector<std::strin
         folders.push_back(it->path());
     }
   if (ec && unexamined != nullptr)
-    unexamined->push_back("The recovery folder " + root.string() + " cannot be read (" + ec.message() +
+    unexamined->push_back("The recovery folder " + PathToUtf8(root) + " cannot be read (" + ec.message() +
                           "): copies of editors that did not close properly may be in it.");
   return folders;
 }
@@ -161,7 +162,7 @@ std::vector<TRecoveryCandidate> TRecoveryStore::LeftCopies(std::vector<std::stri
       // taken for a running editor's when the process that made the folder still runs.
       const int64_t owner = result == TRecoveryLock::TResult::Failed ? OwnerOf(folder) : 0;
       if (result == TRecoveryLock::TResult::Failed && !IsProcessRunning(owner) && unexamined != nullptr)
-        unexamined->push_back("The recovery folder " + folder.string() +
+        unexamined->push_back("The recovery folder " + PathToUtf8(folder) +
                               " cannot be examined: its lock cannot be opened (" + lockError.message() +
                               "). A copy in it is neither offered nor removed.");
       continue;
@@ -171,8 +172,8 @@ std::vector<TRecoveryCandidate> TRecoveryStore::LeftCopies(std::vector<std::stri
       files = RecoveryFiles::List(folder);
     } catch (const Error &e) {
       if (unexamined != nullptr)
-        unexamined->push_back("The recovery folder " + folder.string() + " cannot be examined: " + e.what() +
-                              ". A copy in it is neither offered nor removed.");
+        unexamined->push_back("The recovery folder " + PathToUtf8(folder) + " cannot be examined: " +
+                              e.what() + ". A copy in it is neither offered nor removed.");
       continue;
     }
     std::error_code ec;
@@ -215,8 +216,10 @@ fs::path TRecoveryStore::SetAside(TRecoveryCandidate &candidate) const {
   if (ec)
     throw IoError(damaged, "cannot create the folder: " + ec.message());
   fs::path target = damaged / candidate.Folder.filename();
-  for (int n = 2; fs::exists(target, ec); ++n)
-    target = damaged / (candidate.Folder.filename().string() + "-" + std::to_string(n));
+  for (int n = 2; fs::exists(target, ec); ++n) {
+    target = damaged / candidate.Folder.filename();
+    target += "-" + std::to_string(n);
+  }
   // Windows cannot move a folder while a file in it is open.
   candidate.Lock.reset();
   fs::rename(candidate.Folder, target, ec);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/PathText.h"
+
 #include <QString>
 
 #include <filesystem>
@@ -26,7 +28,7 @@ inline QString FromPath(const std::filesystem::path &path) {
 
 // The name of a file without its folder, for messages and captions.
 inline QString FileNameText(const std::string &fileName) {
-  return FromPath(std::filesystem::path(fileName).filename());
+  return FromPath(PathFromUtf8(fileName).filename());
 }
 
 } // namespace kq

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,38 @@ private:
   }
   const char *name_;
   std::optional<std::string> old_;
+};
+
+// The same for a folder, set with every character of its name (wide on Windows).
+class ScopedPathEnv {
+public:
+  ScopedPathEnv(const char *name, const fs::path &value) : name_(name, name + std::strlen(name)) {
+#ifdef _WIN32
+    if (const wchar_t *old = _wgetenv(name_.c_str()))
+      old_ = old;
+    _wputenv_s(name_.c_str(), value.c_str());
+#else
+    if (const char *old = std::getenv(name))
+      old_ = old;
+    setenv(name, value.c_str(), 1);
+#endif
+  }
+  ~ScopedPathEnv() {
+#ifdef _WIN32
+    _wputenv_s(name_.c_str(), old_ ? old_->c_str() : L"");
+#else
+    if (old_)
+      setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+#endif
+  }
+  ScopedPathEnv(const ScopedPathEnv &) = delete;
+  ScopedPathEnv &operator=(const ScopedPathEnv &) = delete;
+
+private:
+  fs::path::string_type name_;
+  std::optional<fs::path::string_type> old_;
 };
 
 #ifdef _WIN32
@@ -84,4 +117,19 @@ TEST(AppPaths, StateFilesOfAnyProgramButTheEditorGoToTheConfigFolder) {
   EXPECT_EQ(StateFilePathFor(bin, "recentfiles"), bin / "recentfiles");
   fs::create_directories(home / "prefix" / "share" / "kq-workshop");
   EXPECT_EQ(StateFilePathFor(bin, "recentfiles"), home / "config" / "KQ Workshop" / "recentfiles");
+}
+
+// A user whose name the system code page cannot hold: the folders keep every character.
+TEST(AppPaths, UserFoldersKeepEveryCharacterOfTheirNames) {
+  kqtest::TempDir home;
+  const fs::path data = home.path() / fs::path(u8"Пётр λ") / "data";
+  const fs::path config = home.path() / fs::path(u8"Пётр λ") / "config";
+  const ScopedPathEnv setData(kDataVariable, data);
+  EXPECT_EQ(UserDataDir(), data / "KQ Workshop");
+  if (std::string(kConfigVariable) != kDataVariable) {
+    const ScopedPathEnv setConfig(kConfigVariable, config);
+    EXPECT_EQ(UserConfigDir(), config / "KQ Workshop");
+  } else {
+    EXPECT_EQ(UserConfigDir(), data / "KQ Workshop");
+  }
 }

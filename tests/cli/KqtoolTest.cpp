@@ -2,6 +2,7 @@
 // status, and bad input. Each case runs in a fresh copy of the fixture folder; a case
 // that fails must leave every file there exactly as it was.
 #include "base/FileIO.h"
+#include "base/PathText.h"
 #include "document/CompanionSave.h"
 #include "document/Image.h"
 #include "document/KQF.h"
@@ -63,9 +64,13 @@ Result RunKqtool(const std::vector<std::string> &args, const fs::path &scratch) 
   const fs::path err = scratch / "stderr.txt";
   command += " > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
 #ifdef _WIN32
+  // cmd.exe takes the whole line in quotes; it goes as wide text, since a narrow command
+  // line is read in the system code page, which cannot hold every file name.
   command = "\"" + command + "\"";
-#endif
+  const int status = _wsystem(kq::PathFromUtf8(command).c_str());
+#else
   const int status = std::system(command.c_str());
+#endif
   Result r;
 #ifdef _WIN32
   r.Code = status;
@@ -368,7 +373,9 @@ std::vector<Case> Cases() {
                            std::string(kq::SHPPaletteKindNames[static_cast<size_t>(shp->PaletteKind)]));
                  EXPECT_EQ(j["theater"], "Default");
                  ASSERT_FALSE(shp->PaletteFileName.empty());
-                 EXPECT_EQ(j["palette"], shp->PaletteFileName.string());
+                 // The same file; kqtool keeps the separators of its --palette-dir as given.
+                 EXPECT_EQ(kq::PathFromUtf8(j["palette"].get<std::string>()).lexically_normal(),
+                           shp->PaletteFileName.lexically_normal());
                }});
   c.push_back({"convert .kqf to .kqz with the dialog's defaults",
                {"convert", "{d}/sprite.kqf", "{d}/out.kqz"},
@@ -923,3 +930,28 @@ TEST(KqtoolProgress, ShownOnATerminalUnlessQuiet) {
 #endif
 
 } // namespace
+
+// File names beyond ASCII in a folder with a space, from the command line to the files
+// and back into the output (JSON and messages are UTF-8).
+TEST(KqtoolUnicode, ConvertsAndNamesFilesBeyondAscii) {
+  TempDir work;
+  const fs::path folder = work.path() / fs::path(u8"папка с пробелом");
+  fs::create_directories(folder);
+  const fs::path in = folder / fs::path(u8"Привет-λ.kqf");
+  const fs::path out = folder / fs::path(u8"Привет-λ.kqz");
+  fs::copy_file(Pristine() / "sprite.kqf", in);
+
+  Result r = RunKqtool({"convert", kq::PathToUtf8(in), kq::PathToUtf8(out)}, work.path());
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(fs::is_regular_file(out));
+  EXPECT_TRUE(fs::is_regular_file(folder / fs::path(u8"Привет-λ.p16")));
+
+  r = RunKqtool({"info", kq::PathToUtf8(out), "--json"}, work.path());
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(json::parse(r.Out)["file"], kq::PathToUtf8(out));
+
+  const fs::path missing = folder / fs::path(u8"нет-λ.kqf");
+  r = RunKqtool({"convert", kq::PathToUtf8(missing), kq::PathToUtf8(out)}, work.path());
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_NE(r.Err.find(kq::PathToUtf8(missing)), std::string::npos) << r.Err;
+}

@@ -1,6 +1,7 @@
 #include "editor/core/Backgrounds.h"
 
 #include "base/FileIO.h"
+#include "base/PathText.h"
 
 #include <algorithm>
 #include <exception>
@@ -37,7 +38,7 @@ TBackgroundScan ScanBackgroundFiles(const std::vector<fs::path> &files, const TP
   TBackgroundScan scan;
   for (const fs::path &file : files) {
     try {
-      scan.Pictures.push_back({file.stem().string(), load(file)});
+      scan.Pictures.push_back({PathToUtf8(file.stem()), load(file)});
     } catch (const std::exception &e) {
       scan.Skipped.push_back(e.what());
     }

@@ -73,7 +73,7 @@ void TSHP::MarkAllFramesDirty() {
 void TSHP::LoadFromFile(const std::filesystem::path &fileName) {
   Clear();
   Theater = TheaterFromExtension(fileName);
-  FileName = fileName.string();
+  FileName = PathToUtf8(fileName);
   const std::vector<uint8_t> bytes = ReadFileBytes(fileName);
   LoadFrom(bytes, FileName);
 }

@@ -195,8 +195,11 @@ fs::path TSHPImport::ImportFileName() const {
 }
 
 fs::path TSHPImport::ShadowsFileName() const {
-  // The name without its extension, then "_shadows.kqf" (not an extension change).
-  return ShpFileName.parent_path() / (ShpFileName.stem().string() + "_shadows.kqf");
+  // The name without its extension, then "_shadows.kqf" (not an extension change),
+  // joined as a path so that no character of the name passes through narrow text.
+  fs::path name = ShpFileName.stem();
+  name += "_shadows.kqf";
+  return ShpFileName.parent_path() / name;
 }
 
 fs::path TSHPImport::ShadowChannelFileName() const {
