@@ -14,7 +14,8 @@ namespace kqcli {
 namespace {
 
 struct TAnimCommandOptions {
-  std::string In, Out, Background, View = "composite";
+  TPathArg In, Out;
+  std::string Background, View = "composite";
   int Fps = kq::TAnimOptions::DefaultFps;
   int Scale = 1;
   bool Once = false;

@@ -101,7 +101,8 @@ void RunShpImport(const TShpOptions &o, const TGlobalOptions &global) {
 }
 
 struct TShpExportCommand {
-  std::string Sprite, Out, Layout, Palette, PaletteDir, Shadows;
+  TPathArg Sprite, Out, Palette, PaletteDir, Shadows;
+  std::string Layout;
   bool KeyFrames = false;
 };
 
