@@ -53,7 +53,8 @@ Result Run(const std::vector<std::string> &args, const fs::path &scratch) {
 
 // A folder with sprite.kqf (64 frames of 12 x 6, a few opaque pixels, one side-marked),
 // shadows.kqf (64 frames), few.kqf (3 frames), a palette folder with TS/unittem.pal and
-// TD/temperat.pal, and an old out.shp.
+// TD/temperat.pal, an old out.shp, a short palette and a folder where a file
+// would go.
 struct Files {
   kqtest::TempDir dir;
   kqtest::TempDir scratch;
@@ -82,6 +83,8 @@ struct Files {
       kqtest::WriteAll(dir / "pal" / name, pal);
     }
     kqtest::WriteAll(dir / "out.shp", {7, 7, 7});
+    kqtest::WriteAll(dir / "short.pal", Bytes(700, 9));
+    fs::create_directories(dir / "taken.shp");
   }
   std::string operator/(const std::string &name) const { return (dir.path() / name).string(); }
   Result Run(std::vector<std::string> args) const {
@@ -149,6 +152,9 @@ TEST(ShpExportCommand, RefusalsExitWithTheirStatusAndLeaveOutAsItWas) {
        1,
        "Tiberian Sun / Red Alert 2 layout only"},
       {{f / "missing.kqf", f / "out.shp", "--palette-dir", f / "pal"}, 1, "missing.kqf"},
+      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "short.pal"}, 1, "this file only 700"},
+      // A target that cannot be written: an error, and the folder in its place untouched.
+      {{f / "sprite.kqf", f / "taken.shp", "--palette-dir", f / "pal"}, 1, "taken.shp"},
   };
   for (const Case &c : cases) {
     const Result r = f.Run(c.Args);
@@ -160,6 +166,9 @@ TEST(ShpExportCommand, RefusalsExitWithTheirStatusAndLeaveOutAsItWas) {
     EXPECT_TRUE(f.OldOutKept()) << c.Message;
     EXPECT_EQ(r.Out, "");
   }
+  EXPECT_TRUE(fs::is_empty(f.dir.path() / "taken.shp"));
+  for (const auto &entry : fs::directory_iterator(f.dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 } // namespace
