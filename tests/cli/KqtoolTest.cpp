@@ -79,6 +79,11 @@ Result RunKqtool(const std::vector<std::string> &args, const fs::path &scratch) 
 #endif
   r.Out = ReadText(out);
   r.Err = ReadText(err);
+#ifdef _WIN32
+  // A Windows program's console streams end their lines with CR LF.
+  std::erase(r.Out, '\r');
+  std::erase(r.Err, '\r');
+#endif
   return r;
 }
 
