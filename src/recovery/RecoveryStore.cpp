@@ -218,7 +218,9 @@ fs::path TRecoveryStore::SetAside(TRecoveryCandidate &candidate) const {
   fs::path target = damaged / candidate.Folder.filename();
   for (int n = 2; fs::exists(target, ec); ++n) {
     target = damaged / candidate.Folder.filename();
-    target += "-" + std::to_string(n);
+    // Two appends: GCC 12 at -O3 takes "-" + to_string() for an overlapping copy.
+    target += "-";
+    target += std::to_string(n);
   }
   // Windows cannot move a folder while a file in it is open.
   candidate.Lock.reset();

@@ -118,7 +118,7 @@ TEST(MainWindow, MenusHoldTheirItemsInOrder) {
                                               "Move Frame Back", "Move Frame Forward"}));
   EXPECT_EQ(captions(w->View1), (QStringList{"Onion Skin"}));
   EXPECT_EQ(captions(w->Import1), (QStringList{"From PNGs"}));
-  EXPECT_EQ(captions(w->Export1), (QStringList{"As PNGs", "Animation…"}));
+  EXPECT_EQ(captions(w->Export1), (QStringList{"As PNGs", "SHP…", "Animation…"}));
 }
 
 TEST(MainWindow, ProgramCreatesTheOtherFormsWithTheirCaptions) {

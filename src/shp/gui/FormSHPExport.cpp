@@ -263,9 +263,9 @@ const TKQF *TFrmSHPExport::Shadows() {
     shadowsFile_ = file;
     if (file.empty())
       throw Error("no shadow sprite is named");
-    shadows_ = LoadSpriteFile(file, false);
-    if (LowerExtension(file) == ".kqf")
-      RequireKqfMagic(*shadows_, file);
+    const TSpriteKind kind = SpriteKindOf(file);
+    shadows_ = LoadSpriteFile(file, kind, false);
+    RequireKqfMagic(*shadows_, file, kind);
   }
   return shadows_.get();
 }
