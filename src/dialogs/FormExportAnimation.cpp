@@ -6,6 +6,7 @@
 #include "base/FileIO.h"
 #include "document/KQF.h"
 #include "editor/core/CheckerUnit.h"
+#include "widgets/BackgroundWork.h"
 #include "widgets/ImageView.h"
 #include "widgets/PathText.h"
 #include "widgets/QtChild.h"
@@ -45,9 +46,6 @@ constexpr const char *kFilter = "Animated WebP (*.webp);;Animated GIF (*.gif)";
 // How long one slice of preview work may keep the window from its events.
 constexpr int kSliceMs = 25;
 
-// Thrown from the progress callback when the user cancels the writing.
-struct TStopped {};
-
 QString SizeText(size_t bytes) {
   if (bytes < 1024)
     return QStringLiteral("%1 bytes").arg(bytes);
@@ -68,6 +66,11 @@ TFrmExportAnimation::TFrmExportAnimation(QWidget *parent) : QDialog(parent) {
     if (!chosen.isValid())
       return std::nullopt;
     return static_cast<uint32_t>(chosen.rgb() & 0xFFFFFF);
+  };
+  RunWork = [this](const QString &text, int total, const std::function<void(const TFrameProgress &)> &work) {
+    const std::unique_ptr<TProgressFeedback> feedback =
+        Prompts().BeginProgress(this, QString::fromLatin1(kTitle), text, total);
+    return RunWithProgress(*feedback, work);
   };
 
   auto *outer = MakeChild<QVBoxLayout>(this);
@@ -496,24 +499,22 @@ void TFrmExportAnimation::OkButtonClick() {
   EncodeTimer->stop();
   PlayTimer->stop();
   bool written = false;
-  {
-    const int frames = document_->FrameCount();
-    const std::unique_ptr<TProgressFeedback> feedback = Prompts().BeginProgress(
-        this, title, QStringLiteral("Writing %1").arg(FromPath(file.filename())), frames);
-    try {
-      ExportAnimation(*document_, Options(), file, [&](int done, int total) {
-        // Told in frames; a GIF passes over every frame twice.
-        if (!feedback->Step(static_cast<int>(int64_t{done} * frames / total), frames))
-          throw TStopped{};
-      });
-      written = true;
-    } catch (const TStopped &) {
-      // Nothing was written: the file replaces the old one only once complete.
-    } catch (const std::bad_alloc &) {
-      Prompts().ShowError(this, title, QStringLiteral("Not enough memory to write %1.").arg(FromPath(file)));
-    } catch (const std::exception &e) {
-      Prompts().ShowError(this, title, QString::fromStdString(e.what()));
-    }
+  try {
+    TKQF &doc = *document_;
+    const TAnimOptions options = Options();
+    const int frames = doc.FrameCount();
+    written = RunWork(QStringLiteral("Writing %1").arg(FromPath(file.filename())), frames,
+                      [&doc, &options, &file, frames](const TFrameProgress &progress) {
+                        // Told in frames; a GIF passes over every frame twice.
+                        ExportAnimation(doc, options, file, [&](int done, int total) {
+                          progress(static_cast<int>(int64_t{done} * frames / total), frames);
+                        });
+                      });
+    // A stop writes nothing: the file replaces the old one only once complete.
+  } catch (const std::bad_alloc &) {
+    Prompts().ShowError(this, title, QStringLiteral("Not enough memory to write %1.").arg(FromPath(file)));
+  } catch (const std::exception &e) {
+    Prompts().ShowError(this, title, QString::fromStdString(e.what()));
   }
   if (written) {
     Accepted = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "anim/AnimOptions.h"
+#include "base/Progress.h"
 #include "document/Image.h"
 
 #include <QDialog>
@@ -68,6 +69,11 @@ public:
   void SetPrompts(TUserPrompts *prompts) { prompts_ = prompts; }
   // The background colour chooser; tests answer it. Nothing when cancelled.
   std::function<std::optional<uint32_t>(uint32_t current)> ChooseColour;
+  // Runs the writing on another thread behind a progress dialog; false when the user
+  // stopped it, and the work's own errors are thrown here. The window that lends the
+  // document sets one that also keeps its own use of the document away meanwhile.
+  std::function<bool(const QString &text, int total, const std::function<void(const TFrameProgress &)> &work)>
+      RunWork;
 
   // Borrows the document until Release. The file name offered is the sprite's with the
   // format's extension; playbackFps (0 for none) sets the frame rate, else the last one

@@ -15,12 +15,19 @@ void TFrmMain::Animation1Click() {
   // length only, however it ends.
   struct TLend {
     TFrmExportAnimation &Dialog;
+    decltype(TFrmExportAnimation::RunWork) OwnRunWork;
     ~TLend() {
       Dialog.Release();
       Dialog.SetPrompts(nullptr);
+      Dialog.RunWork = std::move(OwnRunWork);
     }
-  } lend{dialog};
+  } lend{dialog, dialog.RunWork};
   dialog.SetPrompts(&Prompts());
+  // The file is written while the window's timers and drawing keep off the document.
+  dialog.RunWork = [this](const QString &text, int total,
+                          const std::function<void(const TFrameProgress &)> &work) {
+    return RunDocumentWork(text, total, work);
+  };
   // No playback rate of the preview yet: the dialog keeps the rate last used (10 at first).
   dialog.Prepare(*Ed.Document, ToPath(QString::fromStdString(Ed.FileName())), 0);
   Prompts().RunDialog(dialog);
