@@ -50,6 +50,7 @@ convert $name/sprite.kqf $name/z.kqz --unit
 convert $name/sprite.kqf $name/x.kqx --side-colours off
 convert $name/sprite.kqf $name/s.kqs
 export-png $name/z.kqz $name/series/z0000.png
+export-anim $name/sprite.kqf $name/anim.gif
 EOF_COMMANDS
 done < <(find "$corpus/shp" -type f \( -name '*.shp' -o -name '*.tem' -o -name '*.des' \) -print0 | sort -z)
 

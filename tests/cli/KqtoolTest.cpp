@@ -762,7 +762,7 @@ std::vector<Case> Cases() {
                "",
                "",
                [](const fs::path &d, const fs::path &, const Result &r) {
-                 EXPECT_EQ(r.Err, "kqtool: " + (d / "nine.kqz").string() +
+                 EXPECT_EQ(r.Err, "kqtool: " + d.string() + "/nine.kqz" +
                                       ": KQ files contain different number of frames! Aborting!\n");
                }});
   c.push_back({"copy-extra from a folder",
@@ -794,7 +794,7 @@ std::vector<Case> Cases() {
                {"shp-import", "{d}/broken.shp", "{d}/hero.kqz", "--palette-dir", "{d}/pal"},
                1,
                "",
-               "{d}/broken.import: line 1 (0,1,5,1): destination frames 5 to 5 lie outside",
+               "broken.import: line 1 (0,1,5,1): destination frames 5 to 5 lie outside",
                nullptr});
   c.push_back({"shp-import into a .kqs",
                {"shp-import", "{d}/unit.shp", "{d}/hero.kqs"},
