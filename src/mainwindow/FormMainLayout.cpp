@@ -312,6 +312,9 @@ void TFrmMain::BuildVerticalToolBar() {
   LineButton = add("line", "Line Tool - Ctrl erases", 5);
   RectangleButton = add("rectangle", "Rectangle Tool - Shift fills, Ctrl erases", 6);
   PencilButton->setChecked(true);
+  // The style's margins round the 26-pixel cells: narrower, the bar would cut off the
+  // right-button swatch and the right edge of every tool icon.
+  VerticalToolBar1->setFixedWidth(std::max(26, VerticalToolBar1->sizeHint().width()));
 }
 
 void TFrmMain::BuildCanvasArea() {
