@@ -5,6 +5,8 @@
 #include "widgets/PathText.h"
 #include "widgets/UserPrompts.h"
 
+#include <QSpinBox>
+
 namespace kq {
 
 void TFrmMain::Animation1Click() {
@@ -28,8 +30,8 @@ void TFrmMain::Animation1Click() {
                           const std::function<void(const TFrameProgress &)> &work) {
     return RunDocumentWork(text, total, work);
   };
-  // No playback rate of the preview yet: the dialog keeps the rate last used (10 at first).
-  dialog.Prepare(*Ed.Document, ToPath(QString::fromStdString(Ed.FileName())), 0);
+  // The animation plays at the rate the preview plays it.
+  dialog.Prepare(*Ed.Document, ToPath(QString::fromStdString(Ed.FileName())), PlaybackFps->value());
   Prompts().RunDialog(dialog);
 }
 

@@ -119,10 +119,13 @@ TEST(ExportAnimation, MenuItemWritesTheFileWithProgress) {
   app->OpenFile(folder / "lights.kqf");
   ASSERT_TRUE(app->Export1->isEnabled());
   EXPECT_EQ(app->Animation1->text(), QStringLiteral("Animation…"));
+  app->PlaybackFps->setValue(24);
 
   app.prompts->onDialog = [&](QDialog &d) {
     auto &dialog = dynamic_cast<TFrmExportAnimation &>(d);
     EXPECT_EQ(dialog.FileEdit->text(), QPath(folder / "lights.webp"));
+    // The preview's playback rate.
+    EXPECT_EQ(dialog.FpsSpin->value(), 24);
     // A name without extension gets the format's.
     dialog.FileEdit->setText(QPath(folder / "out"));
     dialog.ScaleSpin->setValue(2);
