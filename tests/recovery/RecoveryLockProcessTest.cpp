@@ -48,7 +48,9 @@ int RunDyingEditor(const fs::path &work) {
   if (progress != TRecoverySession::TProgress::Written)
     return 3;
   const std::u8string folder = session.Folder().u8string();
-  kqtest::WriteAll(work / "ready", std::vector<uint8_t>(folder.begin(), folder.end()));
+  // Written aside and renamed, so that the waiting test never reads it half-written.
+  kqtest::WriteAll(work / "ready.part", std::vector<uint8_t>(folder.begin(), folder.end()));
+  fs::rename(work / "ready.part", work / "ready");
   kqtest::WaitForFile(work / "die");
   std::_Exit(0); // no destructor runs: the session's lock goes only with the process
 }
