@@ -92,7 +92,9 @@ std::vector<PlaneCase> PlaneCases() {
   Bytes period(3000);
   for (size_t i = 0; i < period.size(); ++i)
     period[i] = static_cast<uint8_t>(1 + i % 2);
-  cases.push_back({"a two-byte period copies without overlapping itself", period, 200});
+  // The search looks 16 candidates deep (a speed bound), so copies of a two-byte period
+  // reach back 32 bytes: about one command per 32 bytes.
+  cases.push_back({"a two-byte period copies without overlapping itself", period, 300});
   return cases;
 }
 

@@ -20,8 +20,8 @@ constexpr size_t kMaxPosition = 65535;    // absolute copies reach the first 64 
 // The search gives up after this many candidates or once a match is this long; inside
 // a run this long only the fill command is considered; past a match this long the
 // next positions take its continuation without searching.
-constexpr int kMaxChainDepth = 48;
-constexpr size_t kNiceLength = 256;
+constexpr int kMaxChainDepth = 16;
+constexpr size_t kNiceLength = 64;
 constexpr size_t kRunSkip = 16;
 constexpr size_t kInheritLength = 32;
 
