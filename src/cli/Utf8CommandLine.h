@@ -21,7 +21,7 @@ public:
 private:
   std::vector<std::string> args_;
   std::vector<char *> pointers_;
-  unsigned consoleCodePage_ = 0; // Windows: the output code page to restore
+  [[maybe_unused]] unsigned consoleCodePage_ = 0; // Windows: the output code page to restore
 };
 
 } // namespace kqcli
