@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <unordered_set>
+#include <vector>
 
 namespace kqbench {
 
@@ -38,6 +40,50 @@ inline const std::filesystem::path &Sprite200x4File() {
     return p;
   }();
   return path;
+}
+
+// The sprite of the batch benchmarks (companion save, frame-parallel work).
+constexpr int kDiscFrames = 200;
+constexpr uint16_t kDiscSide = 256;
+constexpr size_t kDiscColours = 30000;
+
+// 200 frames of 256 x 256: an opaque disc (about 58% of each frame) in colours drawn
+// from 30000 distinct RGB565 words, a side-colour band, a z-buffer and one extra point.
+inline std::unique_ptr<kq::TKQF> DiscSprite() {
+  std::mt19937 rng(1234);
+  std::unordered_set<uint16_t> seen;
+  std::vector<uint16_t> pool;
+  while (pool.size() < kDiscColours) {
+    const auto w = static_cast<uint16_t>(rng());
+    if (seen.insert(w).second)
+      pool.push_back(w);
+  }
+  auto doc = std::make_unique<kq::TKQF>(kDiscSide, kDiscSide);
+  doc->AddFrames(kDiscFrames);
+  const size_t n = doc->PlaneSize();
+  for (int f = 0; f < kDiscFrames; ++f) {
+    kq::TKQFFrame &frame = doc->GetFrame(f);
+    kq::TKQFLayer &layer = frame.Layers[1];
+    doc->EnsureLayerPlanes(layer);
+    frame.SideCols.assign(n, 0);
+    frame.ZBuffer.assign(n, 0);
+    for (int y = 0; y < kDiscSide; ++y)
+      for (int x = 0; x < kDiscSide; ++x) {
+        const size_t i = static_cast<size_t>(y) * kDiscSide + static_cast<size_t>(x);
+        const int dx = x - 128 + (f % 9) - 4, dy = y - 128;
+        if (dx * dx + dy * dy > 110 * 110)
+          continue;
+        layer.Pixels[i] = pool[rng() % pool.size()];
+        layer.Alpha[i] = 255;
+        frame.ZBuffer[i] = static_cast<uint8_t>(128 + dy / 2);
+        if (dy > 20 && dy < 30)
+          frame.SideCols[i] = 1;
+      }
+    frame.SetExtraPoints({{static_cast<int16_t>(f), -10, 3}});
+    frame.Dirty = true;
+    doc->RebuildComposite(frame);
+  }
+  return doc;
 }
 
 } // namespace kqbench

@@ -31,51 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFrames = 200;
-constexpr uint16_t kSide = 256;
-constexpr size_t kDistinct = 30000;
-
-// As bench_companion_save makes it: an opaque disc in colours drawn from 30000
-// distinct RGB565 words, a side-colour band, a z-buffer and one extra point per frame.
-std::unique_ptr<kq::TKQF> MakeSprite() {
-  std::mt19937 rng(1234);
-  std::unordered_set<uint16_t> seen;
-  std::vector<uint16_t> pool;
-  while (pool.size() < kDistinct) {
-    const auto w = static_cast<uint16_t>(rng());
-    if (seen.insert(w).second)
-      pool.push_back(w);
-  }
-  auto doc = std::make_unique<kq::TKQF>(kSide, kSide);
-  doc->AddFrames(kFrames);
-  const size_t n = doc->PlaneSize();
-  for (int f = 0; f < kFrames; ++f) {
-    kq::TKQFFrame &frame = doc->GetFrame(f);
-    kq::TKQFLayer &layer = frame.Layers[1];
-    doc->EnsureLayerPlanes(layer);
-    frame.SideCols.assign(n, 0);
-    frame.ZBuffer.assign(n, 0);
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x) {
-        const size_t i = static_cast<size_t>(y) * kSide + static_cast<size_t>(x);
-        const int dx = x - 128 + (f % 9) - 4, dy = y - 128;
-        if (dx * dx + dy * dy > 110 * 110)
-          continue;
-        layer.Pixels[i] = pool[rng() % pool.size()];
-        layer.Alpha[i] = 255;
-        frame.ZBuffer[i] = static_cast<uint8_t>(128 + dy / 2);
-        if (dy > 20 && dy < 30)
-          frame.SideCols[i] = 1;
-      }
-    frame.SetExtraPoints({{static_cast<int16_t>(f), -10, 3}});
-    frame.Dirty = true;
-    doc->RebuildComposite(frame);
-  }
-  return doc;
-}
+constexpr int kFrames = kqbench::kDiscFrames;
 
 kq::TKQF &Sprite() {
-  static const std::unique_ptr<kq::TKQF> doc = MakeSprite();
+  static const std::unique_ptr<kq::TKQF> doc = kqbench::DiscSprite();
   return *doc;
 }
 

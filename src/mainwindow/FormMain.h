@@ -5,8 +5,8 @@
 #include "document/SaveByExtension.h"
 #include "editor/core/Backgrounds.h"
 #include "editor/core/EdUnit.h"
-#include "editor/core/ShapeTools.h"
 #include "editor/core/PlaybackFrames.h"
+#include "editor/core/ShapeTools.h"
 #include "recovery/RecoverySession.h"
 #include "widgets/CompanionOpenDialog.h"
 

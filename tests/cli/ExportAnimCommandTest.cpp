@@ -1,51 +1,25 @@
 // kqtool export-anim as a subprocess: the pictures it writes, read back with libwebp
 // and giflib, and bad input refused with the right exit status and nothing written.
 #include "anim/AnimTestSupport.h"
+#include "cli/KqtoolRun.h"
 #include "document/KQF.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int Code = -1;
-  std::string Err;
-};
+using Result = kqtest::TKqtoolResult;
 
-Result RunExportAnim(const std::vector<std::string> &args, const fs::path &scratch) {
-  std::string command = "\"";
-  command += KQTOOL_PATH;
-  command += "\" export-anim";
-  for (const std::string &arg : args)
-    command += " \"" + arg + "\"";
-  const fs::path err = scratch / "stderr.txt";
-  command += " > \"" + (scratch / "stdout.txt").string() + "\" 2> \"" + err.string() + "\"";
-#ifdef _WIN32
-  command = "\"" + command + "\"";
-#endif
-  const int status = std::system(command.c_str());
-  Result r;
-#ifdef _WIN32
-  r.Code = status;
-#else
-  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-  std::ifstream in(err, std::ios::binary);
-  r.Err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return r;
+Result RunExportAnim(std::vector<std::string> args, const fs::path &scratch) {
+  args.insert(args.begin(), "export-anim");
+  return kqtest::RunKqtool(args, scratch);
 }
 
 size_t FileCount(const fs::path &dir) {

@@ -3,6 +3,7 @@
 // that fails must leave every file there exactly as it was.
 #include "base/FileIO.h"
 #include "base/PathText.h"
+#include "cli/KqtoolRun.h"
 #include "document/CompanionSave.h"
 #include "document/Image.h"
 #include "document/KQF.h"
@@ -44,48 +45,9 @@ using nlohmann::json;
 
 // ---- running the binary
 
-struct Result {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadText(const fs::path &path) {
-  const Bytes bytes = ReadAll(path);
-  return {bytes.begin(), bytes.end()};
-}
-
-// Runs kqtool with the arguments; stdout and stderr are caught in files outside dir.
-Result RunKqtool(const std::vector<std::string> &args, const fs::path &scratch) {
-  std::string command = std::string("\"") + KQTOOL_PATH + "\"";
-  for (const std::string &arg : args)
-    command += " \"" + arg + "\"";
-  const fs::path out = scratch / "stdout.txt";
-  const fs::path err = scratch / "stderr.txt";
-  command += " > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
-#ifdef _WIN32
-  // cmd.exe takes the whole line in quotes; it goes as wide text, since a narrow command
-  // line is read in the system code page, which cannot hold every file name.
-  command = "\"" + command + "\"";
-  const int status = _wsystem(kq::PathFromUtf8(command).c_str());
-#else
-  const int status = std::system(command.c_str());
-#endif
-  Result r;
-#ifdef _WIN32
-  r.Code = status;
-#else
-  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-  r.Out = ReadText(out);
-  r.Err = ReadText(err);
-#ifdef _WIN32
-  // A Windows program's console streams end their lines with CR LF.
-  std::erase(r.Out, '\r');
-  std::erase(r.Err, '\r');
-#endif
-  return r;
-}
+using Result = kqtest::TKqtoolResult;
+using kqtest::ReadText;
+using kqtest::RunKqtool;
 
 // Every file under dir with its bytes (folders as "<folder>").
 std::map<std::string, Bytes> Snapshot(const fs::path &dir) {

@@ -1,55 +1,21 @@
 // kqtool shp-export as a subprocess: what it writes and prints, its exit status, and
 // that a refused export leaves an existing OUT as it was.
+#include "cli/KqtoolRun.h"
 #include "document/KQF.h"
 #include "shp/core/SHP.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-struct Result {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
-
-Result Run(const std::vector<std::string> &args, const fs::path &scratch) {
-  std::string command = "\"";
-  command += KQTOOL_PATH;
-  command += "\"";
-  for (const std::string &arg : args)
-    command += " \"" + arg + "\"";
-  const fs::path out = scratch / "stdout.txt";
-  const fs::path err = scratch / "stderr.txt";
-  command += " > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
-#ifdef _WIN32
-  command = "\"" + command + "\"";
-#endif
-  const int status = std::system(command.c_str());
-  Result r;
-#ifdef _WIN32
-  r.Code = status;
-#else
-  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-  const Bytes o = kqtest::ReadAll(out);
-  const Bytes e = kqtest::ReadAll(err);
-  r.Out.assign(o.begin(), o.end());
-  r.Err.assign(e.begin(), e.end());
-  return r;
-}
+using Result = kqtest::TKqtoolResult;
 
 // A folder with sprite.kqf (64 frames of 12 x 6, a few opaque pixels, one side-marked),
 // shadows.kqf (64 frames), few.kqf (3 frames), a palette folder with TS/unittem.pal and
@@ -89,7 +55,7 @@ struct Files {
   std::string operator/(const std::string &name) const { return (dir.path() / name).string(); }
   Result Run(std::vector<std::string> args) const {
     args.insert(args.begin(), "shp-export");
-    return ::Run(args, scratch.path());
+    return kqtest::RunKqtool(args, scratch.path());
   }
   bool OldOutKept() const { return kqtest::ReadAll(dir / "out.shp") == Bytes{7, 7, 7}; }
 };

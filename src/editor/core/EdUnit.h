@@ -4,8 +4,8 @@
 #include "colour/Palette16.h"
 #include "document/Image.h"
 #include "document/KQF.h"
-#include "editor/core/OnionSkin.h"
 #include "document/SpriteKind.h"
+#include "editor/core/OnionSkin.h"
 #include "editor/core/Rect.h"
 #include "editor/core/UndoSystem.h"
 
