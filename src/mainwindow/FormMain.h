@@ -7,6 +7,7 @@
 #include "editor/core/EdUnit.h"
 #include "editor/core/PlaybackFrames.h"
 #include "editor/core/ShapeTools.h"
+#include "mainwindow/CanvasScrollArea.h"
 #include "recovery/RecoverySession.h"
 #include "widgets/CompanionOpenDialog.h"
 
@@ -124,7 +125,7 @@ public:
   QButtonGroup *ToolGroup = nullptr;
 
   QWidget *BackLeftPanel = nullptr;
-  QScrollArea *ScrollBox = nullptr;
+  TCanvasScrollArea *ScrollBox = nullptr;
   TCanvasWidget *EditingPanel = nullptr;
   QPushButton *Button1 = nullptr;
 
@@ -232,12 +233,23 @@ public:
   void ZoomInButtonClick();
   void ZoomOutButtonClick();
   void OriginalSizeButtonClick();
+  // The largest zoom step at which the whole sprite fits the view, centred.
+  void FitToWindowClick();
+  // The zoom buttons and the View menu's zoom items as the zoom allows them.
+  void UpdateZoomControls();
   void ZBufferButtonClick();
   // Loads the level backgrounds of the "Backgrounds" folders and builds the popup menu.
   void ScanBackgrounds();
   void ScanBackgrounds(const std::vector<std::filesystem::path> &folders);
   void FakeLevelBackgroundButtonClick();
   void BGMenuItemClick(int index);
+  // View > Checkerboard: light or dark squares behind the sprite (a white stroke shows
+  // on the dark ones); remembered.
+  QMenu *Checkerboard1 = nullptr;
+  QAction *CheckerLight1 = nullptr, *CheckerDark1 = nullptr;
+  void CheckerboardClick();
+  // The checker pattern of 2 x 2 squares of the given side (1 or 8) in the chosen shade.
+  const Image &CanvasChecker(int square) const;
 
   // ---- Frames and preview (FormMainFrames.cpp) -------------------------------------
   void TrackBarChange();
@@ -430,6 +442,8 @@ public:
 
   // ---- Onion skin and the View menu (FormMainOnionSkin.cpp) ------------------------
   QMenu *View1 = nullptr;
+  // View > Zoom In, Zoom Out, Actual Size, Fit to Window (FormMainCanvas.cpp).
+  QAction *ZoomIn1 = nullptr, *ZoomOut1 = nullptr, *ActualSize1 = nullptr, *FitToWindow1 = nullptr;
   QAction *OnionSkin1 = nullptr;
   QToolButton *OnionSkinButton = nullptr;
   void OnionSkin1Click();
@@ -468,6 +482,10 @@ private:
   void BuildFrameMenu();
   void BuildPlaybackPanel();
   void BuildOnionSkinControls();
+  void BuildViewMenu();
+  void ApplyFocusRules();
+  // SetZoom with the sprite pixel under anchor (a point of the canvas view) kept there.
+  void SetZoomAt(int newZoom, QPoint anchor);
   void SaveAnimationSettings();
   // Runs a frame command on the current frame and shows the frame it names.
   void RunFrameCommand(int (*command)(TEditorStuff &, int));
@@ -475,6 +493,7 @@ private:
 
   std::unique_ptr<TUserPrompts> prompts_;
   std::array<TColor, 2> swatchColours_{};
+  Image darkChecker1_, darkChecker8_;
 
   void AutosaveFailed(const std::string &why);
   void AutosaveSucceeded();

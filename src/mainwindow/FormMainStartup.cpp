@@ -70,8 +70,8 @@ void TFrmMain::FormCreate() {
   // 7. Backgrounds of canvas and preview.
   Ed.SetBackground(
       TileToSize(Checker2(), std::max(Ed.Background.width(), 2), std::max(Ed.Background.height(), 2)));
-  Ed.ZoomedBackground = &Checker1();
-  PreviewBack->SetPicture(TileToSize(Checker8(), PreviewBack->width(), PreviewBack->height()));
+  Ed.ZoomedBackground = &CanvasChecker(1);
+  PreviewBack->SetPicture(TileToSize(CanvasChecker(8), PreviewBack->width(), PreviewBack->height()));
 
   // 8. Qt paints double-buffered already.
 

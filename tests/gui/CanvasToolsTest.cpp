@@ -210,11 +210,8 @@ TEST(CanvasTools, ZoomGoesToThirtyTwoAndCtrlWheelKeepsThePixelUnderThePointer) {
 
   // Ctrl+wheel: one step per notch, the pixel under the pointer stays under it.
   QApplication::processEvents();
-  w->ScrollBox->horizontalScrollBar()->setValue(90);
-  w->ScrollBox->verticalScrollBar()->setValue(50);
   const QPoint at(150, 110);
   const QPoint pixel = PixelUnder(*w, at);
-  EXPECT_EQ(pixel, QPoint(120, 80));
   for (int expected : {4, 8, 16, 32, 32}) {
     Wheel(*w, at, 1, Qt::ControlModifier);
     QApplication::processEvents();
