@@ -173,6 +173,10 @@ public:
   bool RunDocumentWork(const QString &text, int total,
                        const std::function<void(const TFrameProgress &)> &work);
 
+  // Tells in the status bar what an export, import or tool wrote ("Wrote hero.webp:
+  // 64 frames, 1.2 MB"); nothing for an empty text.
+  void ShowWritten(const QString &text);
+
   // ---- Document (FormMainDocument.cpp) ---------------------------------------------
   void CloseDocument();
   void ShowDocument();
@@ -286,6 +290,7 @@ public:
   void ColLum1OverMouseMove(int tag, Qt::MouseButtons buttons, int y);
   // Swaps the current edit type's two colours (the X key).
   void SwapSlotColours();
+  void UpdateSwatchTips();
   TColor SwatchColour(int slot) const { return swatchColours_[static_cast<size_t>(slot)]; }
 
   // ---- Drawing tools (FormMainTools.cpp) -------------------------------------------
@@ -332,7 +337,10 @@ public:
   void SetSelection(int x1, int y1, int x2, int y2);
   void SelectionTimerTimer();
   void SelectAll1Click();
+  // Also Escape: during a line, rectangle or selection drag it cancels the drag instead.
   void SelectNone1Click();
+  // Cancels a line, rectangle or selection being dragged; false when none is.
+  bool CancelCanvasDrag();
   void Copy1Click();
   void Cut1Click();
   void Delete1Click();
@@ -374,6 +382,8 @@ public:
   // ---- Tools and help (FormMainDialogs.cpp) ----------------------------------------
   // The OpenDialogKQs filter of Change Offset and Copy Extra Data.
   static constexpr const char *CompanionFilesFilter = "All Files (*.kqz *.kqx *.kqs)";
+  // The folder of the open sprite's file; empty for none or a sprite never saved.
+  QString DocumentFolder() const;
   void ChangeOffset1Click();
   void MassZBufferChange1Click();
   void SHPImport1Click();
@@ -518,6 +528,9 @@ private:
   // A line or rectangle being dragged; a fill waiting for the button to go up.
   TShapeDrag shapeDrag_;
   bool shapeUsePending_ = false;
+  // A selection being dragged, and the selection it replaces (Escape brings it back).
+  bool selectionDrag_ = false;
+  TRect selectionBefore_;
   void ApplyShapeEffect(const TToolEffect &effect);
   void FinishShapeUse();
   void ShowSelectionSize();

@@ -122,8 +122,6 @@ void TFrmMain::BuildShortcuts() {
   press({NextFrameButton, NextFrameButton2}, {QKeySequence(Qt::Key_Period)});
 
   keyAction({QKeySequence(Qt::Key_X)}, [this] { RunCommand([this] { SwapSlotColours(); }); });
-  for (QFrame *swatch : {ColPanel1, ColPanel2})
-    swatch->setToolTip(swatch->toolTip() + QStringLiteral(" (X swaps)"));
 }
 
 } // namespace kq

@@ -14,12 +14,18 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
 #include <exception>
 
 namespace kq {
+
+namespace {
+// How long the note of what was written stays in the status bar.
+constexpr int kWrittenMessageMs = 15000;
+} // namespace
 
 TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), prompts_(std::make_unique<TQtPrompts>()) {
   // The swatches start with no colour, so that loading the first pair draws the bars.
@@ -45,6 +51,11 @@ void TFrmMain::RunCommand(const std::function<void()> &command) {
   } catch (const std::exception &e) {
     Prompts().ShowError(this, QString::fromLatin1(ProgramName), QString::fromStdString(e.what()));
   }
+}
+
+void TFrmMain::ShowWritten(const QString &text) {
+  if (!text.isEmpty())
+    statusBar()->showMessage(text, kWrittenMessageMs);
 }
 
 void TFrmMain::FormCreate() {
@@ -77,7 +88,8 @@ void TFrmMain::FormCreate() {
 
   // 9. Initial colours: RGB white and black, side colours green, z-buffer white and black.
   Ed.EditColours[0] = {0x000000, 0xFFFFFF};
-  Ed.EditColours[1] = {0x008000, 0x008000};
+  // Side colours: the left button marks (green), the right one clears (black).
+  Ed.EditColours[1] = {0x000000, 0x008000};
   Ed.EditColours[2] = {0x000000, 0xFFFFFF};
 
   // 10. Z-buffer bars: each label shows its bar's depth, 255 at the top.
