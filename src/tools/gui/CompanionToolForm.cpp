@@ -26,6 +26,7 @@ namespace {
 TImageView *MakePreview(QWidget *parent, QHBoxLayout *row, TImageView *&back, const QString &caption) {
   auto *column = MakeChild<QVBoxLayout>(static_cast<QWidget *>(nullptr));
   column->setSpacing(2);
+  column->addStretch(1);
   auto *label = MakeChild<QLabel>(parent, caption);
   label->setAlignment(Qt::AlignHCenter);
   column->addWidget(label);
@@ -40,6 +41,7 @@ TImageView *MakePreview(QWidget *parent, QHBoxLayout *row, TImageView *&back, co
   view->setGeometry(2, 2, side, side);
   view->SetCenter(true);
   column->addWidget(bevel);
+  column->addStretch(1);
   row->addLayout(column);
   return view;
 }
