@@ -7,6 +7,7 @@
 #include "editor/core/EdUnit.h"
 #include "editor/core/PlaybackFrames.h"
 #include "editor/core/ShapeTools.h"
+#include "mainwindow/CanvasScrollArea.h"
 #include "recovery/RecoverySession.h"
 #include "widgets/CompanionOpenDialog.h"
 
@@ -124,7 +125,7 @@ public:
   QButtonGroup *ToolGroup = nullptr;
 
   QWidget *BackLeftPanel = nullptr;
-  QScrollArea *ScrollBox = nullptr;
+  TCanvasScrollArea *ScrollBox = nullptr;
   TCanvasWidget *EditingPanel = nullptr;
   QPushButton *Button1 = nullptr;
 
@@ -171,6 +172,10 @@ public:
   // user stopped it; its errors are thrown here.
   bool RunDocumentWork(const QString &text, int total,
                        const std::function<void(const TFrameProgress &)> &work);
+
+  // Tells in the status bar what an export, import or tool wrote ("Wrote hero.webp:
+  // 64 frames, 1.2 MB"); nothing for an empty text.
+  void ShowWritten(const QString &text);
 
   // ---- Document (FormMainDocument.cpp) ---------------------------------------------
   void CloseDocument();
@@ -232,12 +237,23 @@ public:
   void ZoomInButtonClick();
   void ZoomOutButtonClick();
   void OriginalSizeButtonClick();
+  // The largest zoom step at which the whole sprite fits the view, centred.
+  void FitToWindowClick();
+  // The zoom buttons and the View menu's zoom items as the zoom allows them.
+  void UpdateZoomControls();
   void ZBufferButtonClick();
   // Loads the level backgrounds of the "Backgrounds" folders and builds the popup menu.
   void ScanBackgrounds();
   void ScanBackgrounds(const std::vector<std::filesystem::path> &folders);
   void FakeLevelBackgroundButtonClick();
   void BGMenuItemClick(int index);
+  // View > Checkerboard: light or dark squares behind the sprite (a white stroke shows
+  // on the dark ones); remembered.
+  QMenu *Checkerboard1 = nullptr;
+  QAction *CheckerLight1 = nullptr, *CheckerDark1 = nullptr;
+  void CheckerboardClick();
+  // The checker pattern of 2 x 2 squares of the given side (1 or 8) in the chosen shade.
+  const Image &CanvasChecker(int square) const;
 
   // ---- Frames and preview (FormMainFrames.cpp) -------------------------------------
   void TrackBarChange();
@@ -274,6 +290,7 @@ public:
   void ColLum1OverMouseMove(int tag, Qt::MouseButtons buttons, int y);
   // Swaps the current edit type's two colours (the X key).
   void SwapSlotColours();
+  void UpdateSwatchTips();
   TColor SwatchColour(int slot) const { return swatchColours_[static_cast<size_t>(slot)]; }
 
   // ---- Drawing tools (FormMainTools.cpp) -------------------------------------------
@@ -320,7 +337,10 @@ public:
   void SetSelection(int x1, int y1, int x2, int y2);
   void SelectionTimerTimer();
   void SelectAll1Click();
+  // Also Escape: during a line, rectangle or selection drag it cancels the drag instead.
   void SelectNone1Click();
+  // Cancels a line, rectangle or selection being dragged; false when none is.
+  bool CancelCanvasDrag();
   void Copy1Click();
   void Cut1Click();
   void Delete1Click();
@@ -362,6 +382,8 @@ public:
   // ---- Tools and help (FormMainDialogs.cpp) ----------------------------------------
   // The OpenDialogKQs filter of Change Offset and Copy Extra Data.
   static constexpr const char *CompanionFilesFilter = "All Files (*.kqz *.kqx *.kqs)";
+  // The folder of the open sprite's file; empty for none or a sprite never saved.
+  QString DocumentFolder() const;
   void ChangeOffset1Click();
   void MassZBufferChange1Click();
   void SHPImport1Click();
@@ -430,6 +452,8 @@ public:
 
   // ---- Onion skin and the View menu (FormMainOnionSkin.cpp) ------------------------
   QMenu *View1 = nullptr;
+  // View > Zoom In, Zoom Out, Actual Size, Fit to Window (FormMainCanvas.cpp).
+  QAction *ZoomIn1 = nullptr, *ZoomOut1 = nullptr, *ActualSize1 = nullptr, *FitToWindow1 = nullptr;
   QAction *OnionSkin1 = nullptr;
   QToolButton *OnionSkinButton = nullptr;
   void OnionSkin1Click();
@@ -468,6 +492,10 @@ private:
   void BuildFrameMenu();
   void BuildPlaybackPanel();
   void BuildOnionSkinControls();
+  void BuildViewMenu();
+  void ApplyFocusRules();
+  // SetZoom with the sprite pixel under anchor (a point of the canvas view) kept there.
+  void SetZoomAt(int newZoom, QPoint anchor);
   void SaveAnimationSettings();
   // Runs a frame command on the current frame and shows the frame it names.
   void RunFrameCommand(int (*command)(TEditorStuff &, int));
@@ -475,6 +503,7 @@ private:
 
   std::unique_ptr<TUserPrompts> prompts_;
   std::array<TColor, 2> swatchColours_{};
+  Image darkChecker1_, darkChecker8_;
 
   void AutosaveFailed(const std::string &why);
   void AutosaveSucceeded();
@@ -499,6 +528,9 @@ private:
   // A line or rectangle being dragged; a fill waiting for the button to go up.
   TShapeDrag shapeDrag_;
   bool shapeUsePending_ = false;
+  // A selection being dragged, and the selection it replaces (Escape brings it back).
+  bool selectionDrag_ = false;
+  TRect selectionBefore_;
   void ApplyShapeEffect(const TToolEffect &effect);
   void FinishShapeUse();
   void ShowSelectionSize();

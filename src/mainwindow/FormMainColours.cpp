@@ -60,6 +60,7 @@ void TFrmMain::SetSlotColour(TColor colour, int slot, bool keepBar) {
   QPalette palette = swatch->palette();
   palette.setColor(QPalette::Window, ToQColor(colour));
   swatch->setPalette(palette);
+  UpdateSwatchTips();
   if (!keepBar)
     RenderLightnessBar(slot == 1 ? Col1Lum : Col2Lum, colour);
   PlaceLightnessMarker(slot);
@@ -77,8 +78,22 @@ void TFrmMain::PickSlotColour(int slot, TColor colour) {
 }
 
 void TFrmMain::LoadEditColours() {
+  UpdateSwatchTips();
   PickSlotColour(1, Ed.EditColours[Ed.EditType][1]);
   PickSlotColour(0, Ed.EditColours[Ed.EditType][0]);
+}
+
+void TFrmMain::UpdateSwatchTips() {
+  // In side colours a slot marks or clears the mark; the tooltips say which.
+  for (const int slot : {1, 0}) {
+    const QString button =
+        slot == 1 ? QStringLiteral("Left mouse button") : QStringLiteral("Right mouse button");
+    const bool clears = Ed.EditColours[1][static_cast<size_t>(slot)] == 0;
+    const QString does = Ed.EditType != 1 ? QStringLiteral(" colour")
+                         : clears         ? QStringLiteral(": clears the side-colour mark")
+                                          : QStringLiteral(": marks side colour");
+    (slot == 1 ? ColPanel1 : ColPanel2)->setToolTip(button + does + QStringLiteral(" (X swaps)"));
+  }
 }
 
 void TFrmMain::SwapSlotColours() {

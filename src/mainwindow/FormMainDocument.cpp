@@ -12,10 +12,12 @@
 #include "mainwindow/AppForms.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
+#include "widgets/KeyFocus.h"
 #include "widgets/PathText.h"
 #include "widgets/UserPrompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -57,8 +59,12 @@ void TFrmMain::ShowDocument() {
   Ed.DrawLocked = true;
   Ed.Busy = false;
   EditingPanel->show();
+  ScrollBox->CentreCanvas();
   TrackBarChange();
   EnableDocumentControls();
+  // The keys are the commands' again, unless the user is typing somewhere.
+  if (QWidget *focused = QApplication::focusWidget(); focused == nullptr || !TakesText(focused))
+    ScrollBox->setFocus(Qt::OtherFocusReason);
   StatusPanels[1]->setText(QStringLiteral("%1x%2").arg(Ed.Width()).arg(Ed.Height()));
   Ed.Modified = false;
   UpdateCaption();
@@ -67,9 +73,7 @@ void TFrmMain::ShowDocument() {
 }
 
 void TFrmMain::EnableDocumentControls() {
-  OriginalSizeButton->setEnabled(true);
-  ZoomOutButton->setEnabled(true);
-  ZoomInButton->setEnabled(true);
+  UpdateZoomControls();
   FrameBar->setEnabled(true);
   const bool manyFrames = Ed.Document != nullptr && Ed.Document->FrameCount() > 1;
   for (QToolButton *b : {PrevFrameButton, NextFrameButton, PrevFrameButton2, NextFrameButton2})

@@ -39,6 +39,7 @@ void TFrmMain::BuildAnimationControls() {
   BuildFrameMenu();
   BuildPlaybackPanel();
   BuildOnionSkinControls();
+  BuildViewMenu();
   AnimationSettingsPath = SettingsFilePath();
   const TAnimationSettings settings = TAnimationSettings::Load(AnimationSettingsPath);
   {
@@ -48,6 +49,7 @@ void TFrmMain::BuildAnimationControls() {
     const QSignalBlocker blockOnion(OnionSkin1);
     OnionSkin1->setChecked(settings.OnionSkin);
   }
+  (settings.DarkChecker ? CheckerDark1 : CheckerLight1)->setChecked(true);
   PlaybackFpsChange();
   OnionSkinButton->setChecked(settings.OnionSkin);
 }
@@ -56,6 +58,7 @@ void TFrmMain::SaveAnimationSettings() {
   TAnimationSettings settings;
   settings.Fps = PlaybackFps->value();
   settings.OnionSkin = OnionSkin1->isChecked();
+  settings.DarkChecker = CheckerDark1->isChecked();
   settings.Save(AnimationSettingsPath);
 }
 

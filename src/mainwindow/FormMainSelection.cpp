@@ -73,6 +73,8 @@ void TFrmMain::SetSelection(int x1, int y1, int x2, int y2) {
   SetSelectionRect(Ed, x1, y1, x2, y2);
   SelectionTimerTimer();
   const bool some = Ed.HasSelection();
+  if (SelectionSizePanel != nullptr)
+    ShowSelectionSize();
   Copy1->setEnabled(some);
   Cut1->setEnabled(some);
   Delete1->setEnabled(some);
@@ -91,7 +93,7 @@ void TFrmMain::SelectAll1Click() {
 }
 
 void TFrmMain::SelectNone1Click() {
-  if (!Ed.Document)
+  if (!Ed.Document || CancelCanvasDrag())
     return;
   SetSelection(-1, -1, -1, -1);
 }
@@ -129,8 +131,18 @@ void TFrmMain::Delete1Click() {
 }
 
 void TFrmMain::Paste1Click() {
-  if (!Ed.Document || Ed.Frame == nullptr || Ed.EditType != 0)
+  if (!Ed.Document || Ed.Frame == nullptr)
     return;
+  if (Ed.EditType != 0) {
+    // The key reaches here in every edit type: say why nothing happens.
+    statusBar()->showMessage(
+        QStringLiteral("Nothing was pasted: a picture goes into a layer. Choose the RGB "
+                       "edit type to paste; %1 works on the frame's %2.")
+            .arg(Ed.EditType == 1 ? QStringLiteral("Side Colours") : QStringLiteral("ZBuffer"),
+                 Ed.EditType == 1 ? QStringLiteral("side-colour marks") : QStringLiteral("depths")),
+        kStatusMessageMs);
+    return;
+  }
   // Read first: a picture that cannot be pasted changes nothing.
   const Image picture = ClipboardPicture();
   CommitPendingUndo();
@@ -151,7 +163,8 @@ void TFrmMain::Paste1Click() {
 }
 
 void TFrmMain::UpdatePasteEnabled() {
-  Paste1->setEnabled(Ed.Document != nullptr && Ed.EditType == 0 && clipboardHasImage_);
+  // In the other edit types too, where Paste says why it pastes nothing.
+  Paste1->setEnabled(Ed.Document != nullptr && clipboardHasImage_);
 }
 
 void TFrmMain::ClipboardChanged() {

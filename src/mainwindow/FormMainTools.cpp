@@ -98,6 +98,9 @@ void TFrmMain::LayerMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, 
   const int sy = y / Ed.Zoom;
   stroking_ = false;
   if (Ed.Tool == SelectionTool) {
+    if (!selectionDrag_)
+      selectionBefore_ = Ed.SelectionRect;
+    selectionDrag_ = true;
     SelectionAnchorX = std::clamp(sx, 0, Ed.Width() - 1);
     SelectionAnchorY = std::clamp(sy, 0, Ed.Height() - 1);
     SetSelection(SelectionAnchorX, SelectionAnchorY, SelectionAnchorX, SelectionAnchorY);
@@ -154,6 +157,8 @@ void TFrmMain::LayerMouseMove(Qt::MouseButtons buttons, int x, int y, Qt::Keyboa
     return;
   }
   if (Ed.Tool == SelectionTool) {
+    if (!selectionDrag_)
+      return; // cancelled with Escape: the rest of the drag does nothing
     const int cx = std::clamp(sx, 0, Ed.Width() - 1);
     const int cy = std::clamp(sy, 0, Ed.Height() - 1);
     // Moves within one sprite pixel leave the selection, and its overlay, as they are.
@@ -190,7 +195,7 @@ void TFrmMain::LayerMouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, in
   if (buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton))
     return; // the use ends with the last button
   stroking_ = false;
-  SelectionSizePanel->hide();
+  selectionDrag_ = false;
   if (!Ed.Document || Ed.Zoom == 0)
     return;
   if (shapeDrag_.Active) {
@@ -224,10 +229,34 @@ void TFrmMain::FinishShapeUse() {
 }
 
 void TFrmMain::ShowSelectionSize() {
-  if (!Ed.Document || Ed.SelectionRect.Empty())
+  // Shown while a selection exists, not only while it is dragged.
+  if (!Ed.Document || Ed.SelectionRect.Empty()) {
+    SelectionSizePanel->hide();
     return;
+  }
   SelectionSizePanel->setText(QStringLiteral("%1 x %2").arg(Ed.SelectionRect.W).arg(Ed.SelectionRect.H));
   SelectionSizePanel->show();
+}
+
+bool TFrmMain::CancelCanvasDrag() {
+  if (shapeDrag_.Active) {
+    const bool reverted = CancelShapeDrag(Ed, shapeDrag_);
+    shapeUsePending_ = false;
+    UpdateUndoControls();
+    if (reverted)
+      MarkModified(); // the preview shows the plane as it is again
+    return true;
+  }
+  if (selectionDrag_) {
+    selectionDrag_ = false;
+    if (selectionBefore_.Empty())
+      SetSelection(-1, -1, -1, -1);
+    else
+      SetSelection(selectionBefore_.Left(), selectionBefore_.Top(), selectionBefore_.Right(),
+                   selectionBefore_.Bottom());
+    return true;
+  }
+  return false;
 }
 
 void TFrmMain::ApplyToolEffect(const TToolEffect &effect, int slot) {

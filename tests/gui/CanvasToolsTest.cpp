@@ -210,11 +210,8 @@ TEST(CanvasTools, ZoomGoesToThirtyTwoAndCtrlWheelKeepsThePixelUnderThePointer) {
 
   // Ctrl+wheel: one step per notch, the pixel under the pointer stays under it.
   QApplication::processEvents();
-  w->ScrollBox->horizontalScrollBar()->setValue(90);
-  w->ScrollBox->verticalScrollBar()->setValue(50);
   const QPoint at(150, 110);
   const QPoint pixel = PixelUnder(*w, at);
-  EXPECT_EQ(pixel, QPoint(120, 80));
   for (int expected : {4, 8, 16, 32, 32}) {
     Wheel(*w, at, 1, Qt::ControlModifier);
     QApplication::processEvents();
@@ -275,7 +272,7 @@ TEST(CanvasTools, TheWheelScrollsAndSpaceDragPansWithoutDrawing) {
   EXPECT_EQ(CountWord(*w, kWhite565), 1);
 }
 
-TEST(CanvasTools, DraggingASelectionShowsItsSize) {
+TEST(CanvasTools, TheSelectionsSizeStaysInTheStatusBarAndEscapeCancelsDrags) {
   Window w;
   ShowActive(w);
   Ready(*w, 30, 20);
@@ -287,5 +284,59 @@ TEST(CanvasTools, DraggingASelectionShowsItsSize) {
   EXPECT_EQ(w->SelectionSizePanel->text(), QStringLiteral("8 x 3"));
   EXPECT_EQ(w->StatusPanels[0]->text(), QStringLiteral("9,5"));
   QTest::mouseRelease(canvas, Qt::LeftButton, {}, On(*w, 9, 5));
+  // While the selection exists, its size stays.
+  EXPECT_FALSE(w->SelectionSizePanel->isHidden());
+  EXPECT_EQ(w->SelectionSizePanel->text(), QStringLiteral("8 x 3"));
+
+  // Escape during a new drag gives the old selection back; the rest of the drag does
+  // nothing. Escape then drops the selection.
+  QTest::mousePress(canvas, Qt::LeftButton, {}, On(*w, 20, 10));
+  QTest::mouseMove(canvas, On(*w, 25, 15));
+  EXPECT_EQ(w->SelectionSizePanel->text(), QStringLiteral("6 x 6"));
+  QTest::keyClick(w.form.get(), Qt::Key_Escape);
+  EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(2, 3, 9, 5));
+  QTest::mouseMove(canvas, On(*w, 27, 17));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, On(*w, 27, 17));
+  EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(2, 3, 9, 5));
+  EXPECT_EQ(w->SelectionSizePanel->text(), QStringLiteral("8 x 3"));
+  QTest::keyClick(w.form.get(), Qt::Key_Escape);
+  EXPECT_FALSE(w->Ed.HasSelection());
   EXPECT_TRUE(w->SelectionSizePanel->isHidden());
+
+  // Escape during a line or rectangle drag: nothing drawn, nothing to undo.
+  for (const Qt::Key tool : {Qt::Key_L, Qt::Key_U}) {
+    QTest::keyClick(w.form.get(), tool);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, On(*w, 1, 1));
+    QTest::mouseMove(canvas, On(*w, 12, 9));
+    ASSERT_GT(CountWord(*w, kWhite565), 0);
+    QTest::keyClick(w.form.get(), Qt::Key_Escape);
+    EXPECT_EQ(CountWord(*w, kWhite565), 0);
+    QTest::mouseMove(canvas, On(*w, 14, 9));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, On(*w, 14, 9));
+    EXPECT_EQ(CountWord(*w, kWhite565), 0);
+    EXPECT_FALSE(w->Undo1->isEnabled());
+  }
+}
+
+TEST(CanvasTools, InSideColoursTheLeftButtonMarksAndTheRightClears) {
+  Window w;
+  ShowActive(w);
+  Ready(*w, 8, 8);
+  w->EditTypeSideCols->click();
+  EXPECT_EQ(w->SwatchColour(1), 0x008000u);
+  EXPECT_EQ(w->SwatchColour(0), 0u);
+  EXPECT_TRUE(w->ColPanel1->toolTip().contains(QStringLiteral("marks side colour")));
+  EXPECT_TRUE(w->ColPanel2->toolTip().contains(QStringLiteral("clears the side-colour mark")));
+  TCanvasWidget *canvas = w->EditingPanel;
+  QTest::mouseClick(canvas, Qt::LeftButton, {}, On(*w, 3, 3));
+  EXPECT_EQ(w->Ed.Frame->SideCols[3 * 8 + 3], 255);
+  QTest::mouseClick(canvas, Qt::RightButton, {}, On(*w, 3, 3));
+  EXPECT_EQ(w->Ed.Frame->SideCols[3 * 8 + 3], 0);
+  // X swaps the roles.
+  QTest::keyClick(w.form.get(), Qt::Key_X);
+  EXPECT_TRUE(w->ColPanel1->toolTip().contains(QStringLiteral("clears")));
+  QTest::mouseClick(canvas, Qt::RightButton, {}, On(*w, 4, 4));
+  EXPECT_EQ(w->Ed.Frame->SideCols[4 * 8 + 4], 255);
+  w->RGBEditType->click();
+  EXPECT_TRUE(w->ColPanel1->toolTip().startsWith(QStringLiteral("Left mouse button colour")));
 }

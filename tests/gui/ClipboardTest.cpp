@@ -179,7 +179,7 @@ TEST(Clipboard, PasteOnAnotherFrameReproducesTheCopiedPixelsAsOneStep) {
   EXPECT_EQ(layer.Pixels[19 * 30 + 29], frame1.Pixels[(3 + 4) * 30 + 1 + 4]);
 }
 
-TEST(Clipboard, PasteIsOfferedOnlyInRgbModeWithAPictureOnTheClipboard) {
+TEST(Clipboard, PasteIsOfferedWithAPictureOnTheClipboardAndSaysWhyItPastesNothingOutsideRgb) {
   Window w;
   QApplication::clipboard()->setText(QStringLiteral("no picture"));
   EXPECT_FALSE(w->Paste1->isEnabled());
@@ -189,8 +189,16 @@ TEST(Clipboard, PasteIsOfferedOnlyInRgbModeWithAPictureOnTheClipboard) {
   image.fill(qRgba(10, 20, 30, 40));
   QApplication::clipboard()->setImage(image);
   EXPECT_TRUE(w->Paste1->isEnabled());
-  w->RGBEditTypeClick(1);
-  EXPECT_FALSE(w->Paste1->isEnabled());
+  // Side Colours and ZBuffer: the key reaches Paste, which says why nothing is pasted.
+  for (const int type : {1, 2}) {
+    w->RGBEditTypeClick(type);
+    EXPECT_TRUE(w->Paste1->isEnabled());
+    w->statusBar()->clearMessage();
+    w->Paste1->trigger();
+    EXPECT_TRUE(w->statusBar()->currentMessage().startsWith(QStringLiteral("Nothing was pasted")))
+        << w->statusBar()->currentMessage().toStdString();
+    EXPECT_FALSE(w->Ed.Modified);
+  }
   w->RGBEditTypeClick(0);
   EXPECT_TRUE(w->Paste1->isEnabled());
   // A picture from another program: Qt's image data, at (0, 0) without a selection.
