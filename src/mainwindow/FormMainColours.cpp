@@ -84,15 +84,15 @@ void TFrmMain::LoadEditColours() {
 }
 
 void TFrmMain::UpdateSwatchTips() {
-  // In side colours a slot marks or clears the mark; the tooltips say which.
+  // Side colours are marks, not colours: both buttons mark, the eraser clears; the two
+  // green swatches would not say so by themselves.
   for (const int slot : {1, 0}) {
     const QString button =
         slot == 1 ? QStringLiteral("Left mouse button") : QStringLiteral("Right mouse button");
-    const bool clears = Ed.EditColours[1][static_cast<size_t>(slot)] == 0;
-    const QString does = Ed.EditType != 1 ? QStringLiteral(" colour")
-                         : clears         ? QStringLiteral(": clears the side-colour mark")
-                                          : QStringLiteral(": marks side colour");
-    (slot == 1 ? ColPanel1 : ColPanel2)->setToolTip(button + does + QStringLiteral(" (X swaps)"));
+    (slot == 1 ? ColPanel1 : ColPanel2)
+        ->setToolTip(Ed.EditType != 1
+                         ? button + QStringLiteral(" colour (X swaps)")
+                         : button + QStringLiteral(": marks side colour (the Eraser clears the mark)"));
   }
 }
 

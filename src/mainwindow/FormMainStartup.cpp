@@ -88,8 +88,7 @@ void TFrmMain::FormCreate() {
 
   // 9. Initial colours: RGB white and black, side colours green, z-buffer white and black.
   Ed.EditColours[0] = {0x000000, 0xFFFFFF};
-  // Side colours: the left button marks (green), the right one clears (black).
-  Ed.EditColours[1] = {0x000000, 0x008000};
+  Ed.EditColours[1] = {0x008000, 0x008000};
   Ed.EditColours[2] = {0x000000, 0xFFFFFF};
 
   // 10. Z-buffer bars: each label shows its bar's depth, 255 at the top.

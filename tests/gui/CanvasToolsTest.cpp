@@ -318,23 +318,16 @@ TEST(CanvasTools, TheSelectionsSizeStaysInTheStatusBarAndEscapeCancelsDrags) {
   }
 }
 
-TEST(CanvasTools, InSideColoursTheLeftButtonMarksAndTheRightClears) {
+TEST(CanvasTools, InSideColoursBothButtonsMarkAndTheSwatchesSaySo) {
   Window w;
   ShowActive(w);
   Ready(*w, 8, 8);
   w->EditTypeSideCols->click();
-  EXPECT_EQ(w->SwatchColour(1), 0x008000u);
-  EXPECT_EQ(w->SwatchColour(0), 0u);
-  EXPECT_TRUE(w->ColPanel1->toolTip().contains(QStringLiteral("marks side colour")));
-  EXPECT_TRUE(w->ColPanel2->toolTip().contains(QStringLiteral("clears the side-colour mark")));
+  for (QFrame *swatch : {w->ColPanel1, w->ColPanel2})
+    EXPECT_TRUE(swatch->toolTip().contains(QStringLiteral("marks side colour (the Eraser clears")));
   TCanvasWidget *canvas = w->EditingPanel;
   QTest::mouseClick(canvas, Qt::LeftButton, {}, On(*w, 3, 3));
   EXPECT_EQ(w->Ed.Frame->SideCols[3 * 8 + 3], 255);
-  QTest::mouseClick(canvas, Qt::RightButton, {}, On(*w, 3, 3));
-  EXPECT_EQ(w->Ed.Frame->SideCols[3 * 8 + 3], 0);
-  // X swaps the roles.
-  QTest::keyClick(w.form.get(), Qt::Key_X);
-  EXPECT_TRUE(w->ColPanel1->toolTip().contains(QStringLiteral("clears")));
   QTest::mouseClick(canvas, Qt::RightButton, {}, On(*w, 4, 4));
   EXPECT_EQ(w->Ed.Frame->SideCols[4 * 8 + 4], 255);
   w->RGBEditType->click();

@@ -197,9 +197,8 @@ TEST(Editing, EditTypesSwitchPanelsColoursAndTheShownView) {
   EXPECT_TRUE(w->LayerPanel->isHidden());
   EXPECT_TRUE(w->ColorPanelZBuff->isHidden());
   EXPECT_FALSE(w->DropperButton->isEnabled());
-  // The left button marks (green), the right one clears (black).
   EXPECT_EQ(w->SwatchColour(1), 0x008000u);
-  EXPECT_EQ(w->SwatchColour(0), 0x000000u);
+  EXPECT_EQ(w->SwatchColour(0), 0x008000u);
   EXPECT_FALSE(w->Ed.Pictures[0].Visible);
   EXPECT_TRUE(w->Ed.Pictures[TEditorStuff::SideColsPicture].Visible);
   EXPECT_EQ(w->Ed.Frame->SideCols.size(), 100u); // made when the mode is entered

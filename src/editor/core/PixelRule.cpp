@@ -24,9 +24,8 @@ TPixelRule TPixelRule::Pencil(TEditorStuff &ed, TColor colour) {
     return rule;
   }
   case 1:
-    // Side colours are marks, not colours: only opaque pixels take them. A slot of
-    // black clears the mark (the right button's at first).
-    return {Mode::SetWhereOpaque, ed, static_cast<uint8_t>(colour == 0 ? 0 : 255)};
+    // Side colours are marks, not colours: only opaque pixels take them.
+    return {Mode::SetWhereOpaque, ed, 255};
   default:
     // The z-buffer colours are greys: red says it all.
     return {Mode::SetWhereOpaque, ed, RedOfColor(colour)};
