@@ -119,6 +119,7 @@ void TFrmMain::BuildForm() {
   BuildTimers();
   BuildShortcuts();
   BuildAnimationControls();
+  BuildHistoryPanel();
 }
 
 void TFrmMain::BuildMenus() {
@@ -555,7 +556,6 @@ void TFrmMain::BuildTimers() {
   };
   DrawLockTimer = make(1000, &TFrmMain::DrawLockTimerTimer);
   PreviewTimer = make(500, &TFrmMain::PreviewTimerTimer);
-  UndoUpdateTimer = make(1000, &TFrmMain::UndoUpdateTimerTimer);
   SelectionTimer = make(100, &TFrmMain::SelectionTimerTimer);
 }
 

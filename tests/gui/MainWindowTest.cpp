@@ -116,7 +116,7 @@ TEST(MainWindow, MenusHoldTheirItemsInOrder) {
             (QStringList{"Change Offset", "Copy Extra Data", "Mass ZBuffer Change", "SHP Import"}));
   EXPECT_EQ(captions(w->Frame1), (QStringList{"New Frame", "Duplicate Frame", "Delete Frame", "-",
                                               "Move Frame Back", "Move Frame Forward"}));
-  EXPECT_EQ(captions(w->View1), (QStringList{"Onion Skin"}));
+  EXPECT_EQ(captions(w->View1), (QStringList{"Onion Skin", "History"}));
   EXPECT_EQ(captions(w->Import1), (QStringList{"From PNGs"}));
   EXPECT_EQ(captions(w->Export1), (QStringList{"As PNGs", "SHP…", "Animation…"}));
 }

@@ -173,8 +173,8 @@ TEST(Screenshot, PencilStarOnTheTankWithTheColourPanel) {
     w->LayerMouseDown(button, button, (star[0].first + shift) * z, (star[0].second + shift) * z);
     for (int i = 1; i <= 5; ++i)
       w->LayerMouseMove(button, (star[i % 5].first + shift) * z, (star[i % 5].second + shift) * z);
+    w->LayerMouseUp(button, Qt::NoButton, (star[0].first + shift) * z, (star[0].second + shift) * z);
   }
-  w->UndoUpdateTimerTimer();
   w->PreviewTimerTimer();
   w->StatusPanels[0]->setText(QStringLiteral("58,92"));
   QTest::qWait(50);
