@@ -126,6 +126,10 @@ void History1000Strokes(benchmark::State &state) {
     Show(ed, 256, kFrames);
     ed.Tool = kq::PencilTool;
     kq::TStroke stroke;
+    // Each frame shown once first: its composite, a cache of the document, is then
+    // built and the heap below grows by the history alone.
+    for (int f = kFrames - 1; f >= 0; --f)
+      kq::SwitchFrame(ed, f);
     const size_t heapBefore = HeapInUse();
     size_t snapshotBefore = ed.UndoSnapshot.capacity();
     state.ResumeTiming();

@@ -57,7 +57,9 @@ TExtraDataPoint TFrmMain::FieldsPoint() const {
 void TFrmMain::EDAddButtonClick() {
   if (Ed.Frame == nullptr)
     return;
-  AddExtraDataPoint(Ed, FieldsPoint());
+  const TExtraDataPoint point = FieldsPoint();
+  CommitPendingUndo();
+  AddExtraDataPoint(Ed, point);
   // The points are part of the sprite: leaving it now must ask to save.
   NoteDocumentChange();
   HistoryChanged();
@@ -71,6 +73,7 @@ void TFrmMain::EDEditButtonClick() {
   if (Ed.Frame == nullptr || row < 0)
     return;
   const TExtraDataPoint stored = FieldsPoint();
+  CommitPendingUndo();
   if (!EditExtraDataPoint(Ed, static_cast<size_t>(row), stored))
     return;
   NoteDocumentChange();
@@ -84,6 +87,7 @@ void TFrmMain::EDDeleteButtonClick() {
   const int row = SelectedExtraDataRow();
   if (Ed.Frame == nullptr || row < 0)
     return;
+  CommitPendingUndo();
   const int select = DeleteExtraDataPoint(Ed, static_cast<size_t>(row));
   NoteDocumentChange();
   HistoryChanged();
