@@ -2,6 +2,7 @@
 // lightness bars and markers, the z-buffer bars, and the edit-type buttons.
 #include "colour/ColourField.h"
 #include "colour/ViewColours.h"
+#include "editor/core/EditUndo.h"
 #include "editor/gui/EdLayers.h"
 #include "mainwindow/FormMain.h"
 #include "widgets/ImageView.h"
@@ -14,6 +15,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace kq {
@@ -201,6 +203,18 @@ void TFrmMain::ConnectColourPickers() {
 void TFrmMain::RGBEditTypeClick(int tag) {
   CommitPendingUndo();
   Ed.EditType = static_cast<uint8_t>(tag);
+  EditTypeShown();
+  if (Ed.Frame != nullptr) {
+    kq::CommitUndo(Ed);
+    PreviewTimerTimer();
+  }
+}
+
+void TFrmMain::EditTypeShown() {
+  const int tag = Ed.EditType;
+  // The buttons follow when an undo, not a click, changed the edit type.
+  const std::array<QToolButton *, 3> buttons = {RGBEditType, EditTypeSideCols, EditTypeZBuffer};
+  buttons[static_cast<size_t>(tag % 3)]->setChecked(true);
   LoadEditColours();
   SideColsButton->setChecked(tag == 1);
   ZBufferButton->setChecked(tag == 2);
@@ -211,10 +225,6 @@ void TFrmMain::RGBEditTypeClick(int tag) {
   UpdatePasteEnabled();
   ZBufferButtonClick();
   RefreshOnionSkin();
-  if (Ed.Frame != nullptr) {
-    CommitUndo();
-    PreviewTimerTimer();
-  }
 }
 
 void TFrmMain::ZBuffCol1Change() {

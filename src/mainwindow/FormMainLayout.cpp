@@ -120,6 +120,7 @@ void TFrmMain::BuildForm() {
   BuildStatusBar();
   BuildTimers();
   BuildAnimationControls();
+  BuildHistoryPanel();
   BuildShortcuts();
   ApplyFocusRules();
 }
@@ -580,7 +581,6 @@ void TFrmMain::BuildTimers() {
   };
   DrawLockTimer = make(1000, &TFrmMain::DrawLockTimerTimer);
   PreviewTimer = make(500, &TFrmMain::PreviewTimerTimer);
-  UndoUpdateTimer = make(1000, &TFrmMain::UndoUpdateTimerTimer);
   SelectionTimer = make(100, &TFrmMain::SelectionTimerTimer);
 }
 

@@ -4,6 +4,7 @@
 // read only that (a DIB on Windows).
 #include "base/Error.h"
 #include "document/PngIO.h"
+#include "editor/core/EditUndo.h"
 #include "editor/core/PastePicture.h"
 #include "editor/core/Selection.h"
 #include "mainwindow/FormMain.h"
@@ -117,17 +118,22 @@ void TFrmMain::Cut1Click() {
   if (!Ed.Document)
     return;
   Copy1Click();
-  Delete1Click();
+  DeleteSelectionAs(TPixelAction::Cut);
 }
 
 void TFrmMain::Delete1Click() {
+  DeleteSelectionAs(TPixelAction::Delete);
+}
+
+void TFrmMain::DeleteSelectionAs(TPixelAction action) {
   if (!Ed.Document || !Ed.HasSelection())
     return;
   CommitPendingUndo();
   if (!DeleteSelection(Ed))
     return;
-  RestartUndoTimer();
+  kq::CommitUndo(Ed, action);
   MarkModified();
+  HistoryChanged();
 }
 
 void TFrmMain::Paste1Click() {
@@ -149,8 +155,9 @@ void TFrmMain::Paste1Click() {
   const TRect area = PasteIntoLayer(Ed, picture);
   if (area.Empty())
     return;
-  CommitUndo();
+  kq::CommitUndo(Ed, TPixelAction::Paste);
   MarkModified();
+  HistoryChanged();
   SetSelection(area.Left(), area.Top(), area.Right(), area.Bottom());
   if (area.W < picture.width() || area.H < picture.height())
     statusBar()->showMessage(

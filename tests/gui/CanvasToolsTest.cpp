@@ -105,10 +105,9 @@ TEST(CanvasTools, FillLineAndRectangleAreOneUndoStepEachCommittedAtRelease) {
   QTest::mousePress(canvas, Qt::RightButton, {}, On(*w, 3, 3));
   EXPECT_EQ(CountWord(*w, ColorToColor16(0x0000FF)), 240);
   EXPECT_TRUE(w->Undo1->isEnabled());
-  EXPECT_TRUE(w->Ed.Undo.UndoList.empty()); // pending until the button comes up
+  EXPECT_EQ(w->Ed.History.Count(), 0u); // pending until the button comes up
   QTest::mouseRelease(canvas, Qt::RightButton, {}, On(*w, 3, 3));
-  EXPECT_EQ(w->Ed.Undo.UndoList.size(), 1u);
-  EXPECT_FALSE(w->UndoUpdateTimer->isActive());
+  EXPECT_EQ(w->Ed.History.Count(), 1u);
   EXPECT_TRUE(w->Ed.Modified);
 
   // Line: only the line from press to release stays, whatever was previewed.
@@ -120,8 +119,9 @@ TEST(CanvasTools, FillLineAndRectangleAreOneUndoStepEachCommittedAtRelease) {
   QTest::mouseRelease(canvas, Qt::LeftButton, {}, On(*w, 10, 1));
   EXPECT_EQ(CountWord(*w, kWhite565), 10);
   EXPECT_NE(Word(*w, 18, 10), kWhite565);
-  EXPECT_EQ(w->Ed.Undo.UndoList.size(), 2u);
-  EXPECT_EQ(w->Ed.Undo.UndoList.back().Area, (TRect{1, 1, 10, 1}));
+  ASSERT_EQ(w->Ed.History.Count(), 2u);
+  EXPECT_EQ(dynamic_cast<const TPlaneStep &>(w->Ed.History.Step(1)).Area(), (TRect{1, 1, 10, 1}));
+  EXPECT_EQ(w->Ed.History.Step(1).Name(), "Line on frame 1, layer 0");
 
   // Rectangle: Shift at release fills it; Ctrl erases.
   QTest::keyClick(w.form.get(), Qt::Key_U);
@@ -138,7 +138,7 @@ TEST(CanvasTools, FillLineAndRectangleAreOneUndoStepEachCommittedAtRelease) {
   const std::vector<uint8_t> &alpha = w->Ed.Frame->Layers[1].Alpha;
   EXPECT_EQ(alpha[4 * 20 + 3], 0);
   EXPECT_EQ(alpha[5 * 20 + 4], 255); // inside the outline
-  EXPECT_EQ(w->Ed.Undo.UndoList.size(), 4u);
+  EXPECT_EQ(w->Ed.History.Count(), 4u);
 
   // Each step undoes on its own.
   w->Undo1Click();
@@ -158,6 +158,7 @@ TEST(CanvasTools, ShiftClickDrawsOnFromTheLastPixelAndTheMiddleButtonDoesNotDrag
   QTest::mouseClick(canvas, Qt::LeftButton, {}, On(*w, 2, 2));
   QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, On(*w, 12, 2));
   EXPECT_EQ(CountWord(*w, kWhite565), 11);
+  EXPECT_EQ(w->Ed.History.Count(), 2u); // the click and the line: two steps
   QTest::keyClick(w.form.get(), Qt::Key_E);
   QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, On(*w, 12, 7));
   for (int y = 3; y <= 7; ++y)

@@ -135,6 +135,8 @@ TEST(Clipboard, DeleteAndCutClearTheLayersAlphaAsAnUndoableStep) {
   // Cut is Copy and Delete; closing afterwards asks to save.
   w->Ed.Modified = false;
   w->Cut1->trigger();
+  EXPECT_EQ(w->Ed.History.Step(0).Name(), "Cut 6\xC3\x97"
+                                          "5");
   EXPECT_EQ(Decode(ClipboardPng()).width(), 6);
   EXPECT_EQ(layer.Alpha[3 * 20 + 5], 0);
   bool canClose = true;
@@ -166,7 +168,9 @@ TEST(Clipboard, PasteOnAnotherFrameReproducesTheCopiedPixelsAsOneStep) {
     }
   EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(1, 3, 12, 9));
   EXPECT_TRUE(w->Ed.Modified);
-  EXPECT_FALSE(w->UndoUpdateTimer->isActive()); // committed at once
+  ASSERT_EQ(w->Ed.History.Count(), 1u); // committed at once
+  EXPECT_EQ(w->Ed.History.Step(0).Name(), "Paste 12\xC3\x97"
+                                          "7");
   w->Undo1->trigger();
   EXPECT_EQ(layer.Pixels, frame2.Pixels);
   EXPECT_EQ(layer.Alpha, frame2.Alpha);

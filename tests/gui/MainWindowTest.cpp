@@ -118,7 +118,7 @@ TEST(MainWindow, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(captions(w->Frame1), (QStringList{"New Frame", "Duplicate Frame", "Delete Frame", "-",
                                               "Move Frame Back", "Move Frame Forward"}));
   EXPECT_EQ(captions(w->View1), (QStringList{"Zoom In", "Zoom Out", "Actual Size", "Fit to Window", "-",
-                                             "Checkerboard", "Onion Skin"}));
+                                             "Checkerboard", "Onion Skin", "History"}));
   EXPECT_EQ(captions(w->Import1), (QStringList{"From PNGs…"}));
   EXPECT_EQ(captions(w->Export1), (QStringList{"As PNGs…", "SHP…", "Animation…"}));
   EXPECT_EQ(captions(w->Help1), (QStringList{"About…"}));

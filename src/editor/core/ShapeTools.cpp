@@ -188,7 +188,6 @@ bool CancelShapeDrag(TEditorStuff &ed, TShapeDrag &drag) {
   if (!reverted)
     return false;
   ShowStoredArea(ed, *reverted);
-  DropPendingUndo(ed);
   return true;
 }
 
