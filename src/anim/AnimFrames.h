@@ -3,7 +3,7 @@
 // The pictures an animation is made of: one view of a frame, flattened onto the
 // background when asked, and enlarged with square pixels.
 #include "anim/AnimOptions.h"
-#include "document/Image.h"
+#include "raster/Image.h"
 
 namespace kq {
 

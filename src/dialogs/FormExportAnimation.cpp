@@ -5,7 +5,7 @@
 #include "base/Error.h"
 #include "base/FileIO.h"
 #include "document/KQF.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 #include "widgets/BackgroundWork.h"
 #include "widgets/ImageView.h"
 #include "widgets/PathText.h"

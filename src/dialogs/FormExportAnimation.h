@@ -2,7 +2,7 @@
 
 #include "anim/AnimOptions.h"
 #include "base/Progress.h"
-#include "document/Image.h"
+#include "raster/Image.h"
 
 #include <QDialog>
 #include <QString>

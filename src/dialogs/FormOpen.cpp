@@ -6,7 +6,7 @@
 #include "document/FirstFrameImage.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 #include "widgets/ImageView.h"
 #include "widgets/PathText.h"
 #include "widgets/QtChild.h"

@@ -2,7 +2,7 @@
 
 #include "base/Progress.h"
 #include "colour/Palette16.h"
-#include "document/Image.h"
+#include "raster/Image.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -5,7 +5,7 @@
 // but filters each row with the filter that suits it and deflates the image data with
 // libdeflate, which gives smaller files than zlib in less time. libpng still reads
 // every PNG and writes where speed does not matter.
-#include "document/Image.h"
+#include "raster/Image.h"
 
 #include <cstddef>
 #include <cstdint>

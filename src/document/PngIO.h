@@ -1,7 +1,7 @@
 #pragma once
 
 // PNG files in and out of the core's Image (straight-alpha 0xAARRGGBB).
-#include "document/Image.h"
+#include "raster/Image.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,10 +3,10 @@
 #include "base/Error.h"
 #include "base/FileBatch.h"
 #include "base/Parallel.h"
-#include "document/Image.h"
 #include "document/KQF.h"
 #include "document/PngEncoder.h"
 #include "document/PngIO.h"
+#include "raster/Image.h"
 
 #include <array>
 #include <system_error>

@@ -1,6 +1,6 @@
 #include "widgets/UserPrompts.h"
 
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 #include "widgets/ImageView.h"
 #include "widgets/QtChild.h"
 

@@ -1,5 +1,5 @@
 #include "editor/core/EdUnit.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 
 #include <gtest/gtest.h>
 

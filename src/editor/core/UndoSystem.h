@@ -10,7 +10,7 @@
 // the memory bound drops frame steps first, and FrameOperations.h reaches a frame step
 // only once the drawing records before it in time are gone.
 #include "editor/core/FrameStep.h"
-#include "editor/core/Rect.h"
+#include "raster/Rect.h"
 
 #include <cstddef>
 #include <cstdint>

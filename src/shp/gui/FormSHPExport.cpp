@@ -4,7 +4,7 @@
 #include "base/FileIO.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 #include "widgets/ImageView.h"
 #include "widgets/PathText.h"
 #include "widgets/QtChild.h"

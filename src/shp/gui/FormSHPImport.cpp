@@ -1,6 +1,6 @@
 #include "shp/gui/FormSHPImport.h"
 
-#include "document/Image.h"
+#include "raster/Image.h"
 #include "shp/core/ShpFrameImage.h"
 #include "shp/gui/FrameStrip.h"
 #include "shp/gui/StripBox.h"

@@ -1,4 +1,4 @@
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 
 #include <algorithm>
 
