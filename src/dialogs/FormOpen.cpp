@@ -6,6 +6,7 @@
 #include "document/FirstFrameImage.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
+#include "raster/Blend.h"
 #include "raster/Checker.h"
 #include "widgets/ImageView.h"
 #include "widgets/PathText.h"
@@ -446,12 +447,7 @@ void TFrmOpen::ShowAllFrames() {
   Image frame;
   for (int i = 0; i < frames; ++i) {
     preview_->CompositeToPNG(preview_->GetFrame(i), frame);
-    for (int y = 0; y < h; ++y) {
-      uint32_t *out = strip.row(i * h + y);
-      const uint32_t *in = frame.row(y);
-      for (int x = 0; x < w; ++x)
-        out[x] = BlendOver(out[x], in[x]);
-    }
+    DrawPictureAt(strip, frame, 0, i * h);
   }
   PreviewAllImg->resize(w, frames * h);
   PreviewAllImg->SetPicture(strip);

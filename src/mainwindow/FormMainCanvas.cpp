@@ -3,6 +3,7 @@
 #include "document/PngIO.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
+#include "raster/Blend.h"
 #include "raster/Checker.h"
 #include "widgets/ImageView.h"
 

@@ -47,15 +47,4 @@ Image TileToSize(const Image &pattern, int width, int height) {
   return image;
 }
 
-void DrawPictureAt00(Image &target, const Image &picture) {
-  const int w = std::min(target.width(), picture.width());
-  const int h = std::min(target.height(), picture.height());
-  for (int y = 0; y < h; ++y) {
-    const uint32_t *src = picture.row(y);
-    uint32_t *dst = target.row(y);
-    for (int x = 0; x < w; ++x)
-      dst[x] = BlendOver(dst[x] | 0xFF000000u, src[x]);
-  }
-}
-
 } // namespace kq

@@ -19,4 +19,8 @@ TFitSize FitSize(int width, int height, int size);
 // picture or a size below 1 gives a null picture.
 Image ScaleToFit(const Image &source, int size);
 
+// Every pixel of source becomes scale x scale pixels of out (out is resized when its
+// size differs, so that a frame loop reuses one buffer).
+void ScaleNearest(const Image &source, int scale, Image &out);
+
 } // namespace kq

@@ -4,6 +4,7 @@
 #include "editor/EditorFixture.h"
 #include "editor/core/OnionSkin.h"
 #include "editor/core/PlaybackFrames.h"
+#include "raster/Blend.h"
 #include "raster/Checker.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "editor/core/Backgrounds.h"
 #include "base/Error.h"
+#include "raster/Blend.h"
 #include "raster/Checker.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,5 @@
 #include "editor/core/EdUnit.h"
+#include "raster/Blend.h"
 #include "raster/Checker.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "editor/gui/EdLayers.h"
 #include "gui/GuiTestSupport.h"
 #include "mainwindow/CanvasWidget.h"
+#include "raster/Blend.h"
 #include "raster/Checker.h"
 #include "widgets/ImageView.h"
 

@@ -5,6 +5,7 @@
 #include "document/KQLoader.h"
 #include "editor/core/Backgrounds.h"
 #include "editor/core/EditUndo.h"
+#include "raster/Blend.h"
 #include "raster/Checker.h"
 
 #include <algorithm>
