@@ -393,9 +393,8 @@ void TFrmOpen::FileListItemSelectionsChanged() {
     FileNameEdit->setText(caption);
     try {
       preview_ = LoadSpriteFile(ToPath(ChosenFile), kind, false);
-      // A .kqf file with a wrong magic reads as a document without frames; a valid
-      // file may hold none. Either leaves nothing to open, for its own reason.
-      RequireFrames(*preview_, ToPath(ChosenFile), kind);
+      // A valid file may hold no frames: that leaves nothing to open.
+      RequireFrames(*preview_, ToPath(ChosenFile));
     } catch (const std::exception &e) {
       // Nothing to open: the choice goes with the failed file.
       preview_.reset();

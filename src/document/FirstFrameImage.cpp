@@ -40,7 +40,7 @@ Image FirstFrameImage(const std::filesystem::path &file, TSpriteKind kind) {
       CheckCanvas(file, channel.Width, channel.Height);
     doc = ChannelFileToDocument(channel, ReadPalette16(ChangeExtension(file, ".p16")), PathToUtf8(file));
   }
-  RequireFrames(*doc, file, kind);
+  RequireFrames(*doc, file);
   CheckCanvas(file, doc->Width, doc->Height);
   Image image;
   doc->CompositeToPNG(doc->GetFrame(0), image);

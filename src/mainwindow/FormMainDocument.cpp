@@ -149,11 +149,9 @@ bool SameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
 void TFrmMain::OpenFile(const std::filesystem::path &fileName) {
   CloseDocument();
   try {
-    const TSpriteKind kind = SpriteKindOf(fileName);
-    Ed.LoadDocument(fileName, kind, false);
-    // A .kqf file with a wrong magic reads as a document without frames; a valid file
-    // may hold none. Either leaves nothing to edit.
-    RequireFrames(*Ed.Document, fileName, kind);
+    Ed.LoadDocument(fileName, SpriteKindOf(fileName), false);
+    // A valid file may hold no frames: that leaves nothing to edit.
+    RequireFrames(*Ed.Document, fileName);
   } catch (...) {
     // The earlier document is gone: the caption must not name it any more.
     Ed.Document.reset();

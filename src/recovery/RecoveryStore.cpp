@@ -1,6 +1,5 @@
 #include "recovery/RecoveryStore.h"
 
-#include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/FileFaults.h"
 #include "base/FileIO.h"
@@ -12,8 +11,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <new>
+#include <optional>
 #include <system_error>
 
 namespace kq {
@@ -77,17 +76,13 @@ void ReadCopy(TRecoveryCandidate &c) {
     {
       FileReader in(c.CopyFile());
       c.FileSize = in.size();
-      uint8_t header[TKQFLayout::HeaderSize] = {};
-      if (in.size() < sizeof header)
-        throw Error(c.CopyFile(), "is too short to be a KQ sprite file");
-      in.read(header, sizeof header, "header");
-      if (std::memcmp(header, KQFMagic, sizeof KQFMagic) != 0)
-        throw Error(c.CopyFile(), "is not a KQ sprite file");
-      c.Width = Le16(header + 4);
-      c.Height = Le16(header + 6);
-      c.FrameCount = Le16(header + 8);
-      // As the reader does, so that a header no file of this size can hold is found now.
-      CheckedKQFDataEnd(header, in.size(), c.CopyFile());
+      // As the reader reads it, so that a header no file of this size can hold is found now.
+      const std::optional<TKQFHeader> header = ReadKQFHeader(in);
+      if (!header)
+        ThrowNotKQF(c.CopyFile());
+      c.Width = header->Width;
+      c.Height = header->Height;
+      c.FrameCount = header->FrameCount;
       if (c.FrameCount == 0)
         throw Error(c.CopyFile(), "holds no frames");
     }
@@ -95,8 +90,6 @@ void ReadCopy(TRecoveryCandidate &c) {
       return; // read in full only when restored
     // A preview read checks that the file holds every plane its header announces.
     auto doc = TKQF::CreateFromFile(c.CopyFile(), true);
-    if (doc->FrameCount() == 0)
-      throw Error(c.CopyFile(), "is not a KQ sprite file or holds no frames");
     doc->CompositeToPNG(doc->GetFrame(0), c.Thumbnail);
   } catch (const std::exception &e) {
     c.NoteReadFailure(e);

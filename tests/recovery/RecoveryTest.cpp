@@ -560,6 +560,18 @@ TEST_F(LeftCopiesTest, AHeaderNoFileOfItsSizeCanHoldIsDamagedAtOnce) {
   EXPECT_NE(found[0].Problem.find("truncated"), std::string::npos) << found[0].Problem;
 }
 
+TEST_F(LeftCopiesTest, ACopyWithoutTheKqfMagicIsDamaged) {
+  auto doc = Sprite();
+  const fs::path left = LeaveCopy(*doc);
+  std::vector<uint8_t> bytes = kqtest::ReadAll(left / RecoveryFiles::CopyName(1));
+  bytes[2] = 'X';
+  kqtest::WriteAll(left / RecoveryFiles::CopyName(1), bytes);
+  std::vector<TRecoveryCandidate> found = TRecoveryStore(root).LeftCopies();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].Damaged());
+  EXPECT_NE(found[0].Problem.find("not a KQ sprite file"), std::string::npos) << found[0].Problem;
+}
+
 TEST_F(LeftCopiesTest, DiscardDeletesAndRestoreAdoptsTheCopy) {
   auto first = Sprite(5, 5, 4);
   auto second = Sprite(6, 3, 5);

@@ -263,9 +263,7 @@ const TKQF *TFrmSHPExport::Shadows() {
     shadowsFile_ = file;
     if (file.empty())
       throw Error("no shadow sprite is named");
-    const TSpriteKind kind = SpriteKindOf(file);
-    shadows_ = LoadSpriteFile(file, kind, false);
-    RequireKqfMagic(*shadows_, file, kind);
+    shadows_ = LoadSpriteFile(file, false);
   }
   return shadows_.get();
 }
