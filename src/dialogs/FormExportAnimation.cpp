@@ -204,14 +204,6 @@ TFrmExportAnimation::TFrmExportAnimation(QWidget *parent) : QDialog(parent) {
 
 TFrmExportAnimation::~TFrmExportAnimation() = default;
 
-TUserPrompts &TFrmExportAnimation::Prompts() {
-  if (prompts_ != nullptr)
-    return *prompts_;
-  if (!qtPrompts_)
-    qtPrompts_ = std::make_unique<TQtPrompts>();
-  return *qtPrompts_;
-}
-
 void TFrmExportAnimation::Prepare(TKQF &document, const fs::path &spriteFile, int playbackFps) {
   document_ = &document;
   {

@@ -440,48 +440,47 @@ void TKQ_File::CropFrame(TChannelFrame &frame, std::span<const uint8_t> indexPla
   frame.Y = static_cast<int16_t>(static_cast<int32_t>(top) - Height / 2);
 }
 
-std::vector<TRGBTriple> TKQ_File::ExpandColors24(int index, const TTriplePalette &palette) const {
-  const TChannelFrame &frame = GetFrame(index);
-  std::vector<TRGBTriple> out(CanvasSize(Width, Height), palette[0]);
-  const size_t n = frame.BoxSize();
-  if (ChannelType == 'A') {
-    if (frame.Pixels.size() != 3 * n)
-      return out;
-    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
-      const uint8_t *c = frame.Pixels.data() + 3 * from;
-      for (size_t i = 0; i < count; ++i, c += 3)
-        out[to + i] = TRGBTriple{c[2], c[1], c[0]};
-    });
-  } else if (frame.Pixels.size() == n) {
-    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
-      for (size_t i = 0; i < count; ++i)
-        out[to + i] = palette[frame.Pixels[from + i]];
-    });
-  }
-  return out;
-}
+namespace {
 
-std::vector<uint16_t> TKQ_File::ExpandColors16(int index, const TPalette16 &palette) const {
-  const TChannelFrame &frame = GetFrame(index);
-  std::vector<uint16_t> out(CanvasSize(Width, Height), palette[0]);
+// The colour plane of a frame on the canvas, one Pixel per canvas pixel: type A's
+// stored colours through fromRgb(red, green, blue), every other type's palette indices
+// through the palette. Pixels outside the box, and frames whose plane is not box-sized,
+// take palette entry 0.
+template <class Pixel, class Palette, class FromRgb>
+std::vector<Pixel> ExpandColours(const TKQ_File &file, int index, const Palette &palette, FromRgb fromRgb) {
+  const TChannelFrame &frame = file.GetFrame(index);
+  std::vector<Pixel> out(CanvasSize(file.Width, file.Height), palette[0]);
   const size_t n = frame.BoxSize();
-  if (ChannelType == 'A') {
+  if (file.ChannelType == 'A') {
     if (frame.Pixels.size() != 3 * n)
       return out;
-    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
+    ForEachBoxRow(file.Width, file.Height, frame, [&](size_t to, size_t from, size_t count) {
       const uint8_t *c = frame.Pixels.data() + 3 * from;
       for (size_t i = 0; i < count; ++i, c += 3)
-        out[to + i] = RGBToColor16(c[0], c[1], c[2]);
+        out[to + i] = fromRgb(c[0], c[1], c[2]);
     });
   } else if (frame.Pixels.size() == n) {
-    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
+    ForEachBoxRow(file.Width, file.Height, frame, [&](size_t to, size_t from, size_t count) {
       const uint8_t *p = frame.Pixels.data() + from;
-      uint16_t *o = out.data() + to;
+      Pixel *o = out.data() + to;
       for (size_t i = 0; i < count; ++i)
         o[i] = palette[p[i]];
     });
   }
   return out;
+}
+
+} // namespace
+
+std::vector<TRGBTriple> TKQ_File::ExpandColors24(int index, const TTriplePalette &palette) const {
+  return ExpandColours<TRGBTriple>(*this, index, palette, [](uint8_t r, uint8_t g, uint8_t b) {
+    return TRGBTriple{b, g, r};
+  });
+}
+
+std::vector<uint16_t> TKQ_File::ExpandColors16(int index, const TPalette16 &palette) const {
+  return ExpandColours<uint16_t>(*this, index, palette,
+                                 [](uint8_t r, uint8_t g, uint8_t b) { return RGBToColor16(r, g, b); });
 }
 
 std::vector<uint8_t> TKQ_File::ExpandAlpha(int index) const {

@@ -3,13 +3,13 @@
 #include "base/Error.h"
 #include "base/FileFaults.h"
 #include "base/FileIO.h"
+#include "base/IntegerText.h"
 #include "base/TempFiles.h"
 #include "document/KQF.h"
 #include "document/KQFLayout.h"
 #include "recovery/RecoveryFiles.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <new>
 #include <optional>
@@ -33,10 +33,9 @@ int64_t ModifiedTime(const fs::path &file) {
 // The process that made an editor's folder: from its name ("session-<pid>-<n>"), else
 // from the text of its lock; 0 when neither tells.
 int64_t OwnerOf(const fs::path &folder) {
+  // The digits a text starts with ("<pid>-<n>", "<pid>\n").
   auto number = [](std::string_view text) -> int64_t {
-    int64_t pid = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), pid);
-    return ec == std::errc() && end != text.data() ? pid : 0;
+    return ParseDecimal<int64_t>(text.substr(0, text.find_first_not_of("0123456789"))).value_or(0);
   };
   const std::string name = PathToUtf8(folder.filename());
   constexpr std::string_view prefix = "session-";

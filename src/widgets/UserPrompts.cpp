@@ -247,4 +247,12 @@ std::unique_ptr<TProgressFeedback> TQtPrompts::BeginProgress(QWidget *parent, co
   return std::make_unique<TDialogProgress>(parent, title, text, total);
 }
 
+TUserPrompts &TFormPrompts::Get() {
+  if (lent_ != nullptr)
+    return *lent_;
+  if (!own_)
+    own_ = std::make_unique<TQtPrompts>();
+  return *own_;
+}
+
 } // namespace kq

@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <exception>
 #include <new>
-#include <system_error>
 
 namespace kq {
 
@@ -51,11 +50,6 @@ public:
   TBusyCursor(const TBusyCursor &) = delete;
   TBusyCursor &operator=(const TBusyCursor &) = delete;
 };
-
-bool FileExists(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
 
 QString EnumName(std::string_view name) {
   return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
@@ -95,14 +89,6 @@ TFrmSHPExport::TFrmSHPExport(QWidget *parent) : QDialog(parent) {
 }
 
 TFrmSHPExport::~TFrmSHPExport() = default;
-
-TUserPrompts &TFrmSHPExport::Prompts() {
-  if (prompts_ != nullptr)
-    return *prompts_;
-  if (!qtPrompts_)
-    qtPrompts_ = std::make_unique<TQtPrompts>();
-  return *qtPrompts_;
-}
 
 void TFrmSHPExport::BuildForm() {
   auto *outer = MakeChild<QVBoxLayout>(this);

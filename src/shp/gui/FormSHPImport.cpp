@@ -175,14 +175,6 @@ void TFrmSHPImport::BuildForm() {
   resize(kClientWidth, kClientHeight);
 }
 
-TUserPrompts &TFrmSHPImport::Prompts() {
-  if (prompts_ != nullptr)
-    return *prompts_;
-  if (!qtPrompts_)
-    qtPrompts_ = std::make_unique<TQtPrompts>();
-  return *qtPrompts_;
-}
-
 void TFrmSHPImport::RunAction(const std::function<void()> &action) {
   try {
     action();
