@@ -2,8 +2,8 @@
 // frame, and the whole file with SaveToBytes) and decoding (LoadFromMemory) of each
 // channel type, the five frame renders, and PNG loading. Figures are in Mpixel/s of box
 // pixels.
+#include "document/ChannelFile.h"
 #include "document/KQLoader.h"
-#include "document/KQ_File.h"
 #include "document/PngEncoder.h"
 #include "document/PngIO.h"
 

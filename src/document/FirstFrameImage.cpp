@@ -2,9 +2,9 @@
 
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "document/ChannelFile.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
-#include "document/KQ_File.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 #include "base/Error.h"
 #include "base/FileIO.h"
 #include "base/SystemMemory.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #include "document/KQLoader.h"
 #include "base/Error.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 #include "raster/Image.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 // Companion channel files: header, frame records, the four run-length codes, cropping
 // full-canvas planes into boxes and expanding boxes back onto the canvas.
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 
 #include "document/ChannelCodecs.h"
 #include "document/SpriteKind.h"
