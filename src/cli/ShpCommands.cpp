@@ -2,10 +2,10 @@
 #include "base/Error.h"
 #include "base/FileBatch.h"
 #include "cli/CliSupport.h"
-#include "document/Image.h"
 #include "document/KQF.h"
-#include "document/PngIO.h"
+#include "document/PngEncoder.h"
 #include "document/PngSeries.h"
+#include "raster/Image.h"
 #include "shp/core/GamePalettes.h"
 #include "shp/core/SHP.h"
 #include "shp/core/ShpExport.h"
@@ -66,7 +66,7 @@ void RunShpRender(const TShpOptions &o, const TGlobalOptions &global) {
   TProgress progress(global);
   for (int i = 0; i < shp->FrameCount(); ++i) {
     batch.Add(fs::path(o.OutDir) / (kq::PadFrameNumber(i) + ".png"),
-              kq::SavePngToMemory(kq::ShpFrameImage(*shp, i)));
+              kq::EncodePng(kq::ShpFrameImage(*shp, i)));
     progress(i + 1, shp->FrameCount());
   }
   batch.Commit();

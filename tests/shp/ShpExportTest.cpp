@@ -4,9 +4,9 @@
 
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "document/ChannelFile.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
-#include "document/KQ_File.h"
 #include "shp/core/SHP.h"
 #include "shp/core/ShpImport.h"
 #include "support/TestSupport.h"

@@ -6,18 +6,12 @@
 #include "shp/core/SHP.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace kq {
 
 namespace {
 
 constexpr size_t kPalBytes = 768;
-
-bool FileExists(const std::filesystem::path &path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
 
 size_t GameIndex(TSHPGame game) {
   return std::min<size_t>(static_cast<size_t>(game), SHPGameCount - 1);

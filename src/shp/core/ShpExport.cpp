@@ -23,11 +23,6 @@ constexpr size_t kPalBytes = 768;
 // first palette; a choice that has not settled by then is given up.
 constexpr int kPaletteRounds = 4;
 
-bool FileExists(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
 bool IsIsoBuilding(TSHPPaletteKind kind) {
   return kind == TSHPPaletteKind::BuildingIsoSnow || kind == TSHPPaletteKind::BuildingIsoTemperate ||
          kind == TSHPPaletteKind::BuildingIsoUrban;

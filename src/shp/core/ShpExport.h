@@ -3,7 +3,7 @@
 // A sprite (and its shadow sprite) written as a game SHP file: the layout, the game
 // palette, the mapping of the composite colours to palette indices and the file.
 #include "colour/Palette16.h"
-#include "document/Image.h"
+#include "raster/Image.h"
 #include "shp/core/GamePalettes.h"
 #include "shp/core/ShpWriter.h"
 

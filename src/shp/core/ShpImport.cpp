@@ -6,7 +6,6 @@
 #include "base/Parallel.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace kq {
 
@@ -15,11 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint64_t kMaxImportFileBytes = uint64_t{16} << 20;
-
-bool FileExists(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))

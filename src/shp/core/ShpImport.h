@@ -6,8 +6,8 @@
 // and forwards the user's clicks to it.
 #include "base/Progress.h"
 #include "colour/Palette16.h"
+#include "document/ChannelFile.h"
 #include "document/KQF.h"
-#include "document/KQ_File.h"
 #include "shp/core/SHP.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "base/FileIO.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 #include "widgets/ImageView.h"
 #include "widgets/OutputNames.h"
 #include "widgets/PathText.h"
@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <exception>
 #include <new>
-#include <system_error>
 
 namespace kq {
 
@@ -52,11 +51,6 @@ public:
   TBusyCursor(const TBusyCursor &) = delete;
   TBusyCursor &operator=(const TBusyCursor &) = delete;
 };
-
-bool FileExists(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
 
 QString EnumName(std::string_view name) {
   return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
@@ -96,14 +90,6 @@ TFrmSHPExport::TFrmSHPExport(QWidget *parent) : QDialog(parent) {
 }
 
 TFrmSHPExport::~TFrmSHPExport() = default;
-
-TUserPrompts &TFrmSHPExport::Prompts() {
-  if (prompts_ != nullptr)
-    return *prompts_;
-  if (!qtPrompts_)
-    qtPrompts_ = std::make_unique<TQtPrompts>();
-  return *qtPrompts_;
-}
 
 void TFrmSHPExport::BuildForm() {
   auto *outer = MakeChild<QVBoxLayout>(this);
@@ -264,9 +250,7 @@ const TKQF *TFrmSHPExport::Shadows() {
     shadowsFile_ = file;
     if (file.empty())
       throw Error("no shadow sprite is named");
-    const TSpriteKind kind = SpriteKindOf(file);
-    shadows_ = LoadSpriteFile(file, kind, false);
-    RequireKqfMagic(*shadows_, file, kind);
+    shadows_ = LoadSpriteFile(file, false);
   }
   return shadows_.get();
 }

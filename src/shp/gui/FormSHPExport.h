@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shp/core/ShpExport.h"
+#include "widgets/UserPrompts.h"
 
 #include <QDialog>
 #include <QString>
@@ -21,7 +22,6 @@ namespace kq {
 
 class TImageView;
 class TKQF;
-class TUserPrompts;
 
 // File > Export > SHP: the sprite written as a game SHP file. The form holds the
 // output's name, the layout, the palette (the one the reader will choose for the file
@@ -61,8 +61,8 @@ public:
 
   // File choosers and messages go through the caller's seam; without one, Qt's own.
   // The seam is borrowed: the caller clears it before it goes.
-  void SetPrompts(TUserPrompts *prompts) { prompts_ = prompts; }
-  TUserPrompts &Prompts();
+  void SetPrompts(TUserPrompts *prompts) { prompts_.Lend(prompts); }
+  TUserPrompts &Prompts() { return prompts_.Get(); }
 
   // Shows sprite (borrowed while the dialog is open) with outFile offered. A shadow
   // sprite beside the sprite's file (name_shadows.kqf, else name.kqs) is offered, not
@@ -99,8 +99,7 @@ private:
   std::unique_ptr<TKQF> shadows_;
   std::filesystem::path confirmedFile_; // replacing it was agreed in the chooser
   QTimer *recomputeTimer_ = nullptr;
-  TUserPrompts *prompts_ = nullptr;
-  std::unique_ptr<TUserPrompts> qtPrompts_;
+  TFormPrompts prompts_;
 };
 
 } // namespace kq

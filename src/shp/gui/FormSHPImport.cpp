@@ -1,6 +1,6 @@
 #include "shp/gui/FormSHPImport.h"
 
-#include "document/Image.h"
+#include "raster/Image.h"
 #include "shp/core/ShpFrameImage.h"
 #include "shp/gui/FrameStrip.h"
 #include "shp/gui/StripBox.h"
@@ -173,14 +173,6 @@ void TFrmSHPImport::BuildForm() {
   connect(HasShadowsCheck, &QCheckBox::toggled, this, &TFrmSHPImport::UpdateShadowsNote);
   DeleteButton->setEnabled(false);
   resize(kClientWidth, kClientHeight);
-}
-
-TUserPrompts &TFrmSHPImport::Prompts() {
-  if (prompts_ != nullptr)
-    return *prompts_;
-  if (!qtPrompts_)
-    qtPrompts_ = std::make_unique<TQtPrompts>();
-  return *qtPrompts_;
 }
 
 void TFrmSHPImport::RunAction(const std::function<void()> &action) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shp/core/ShpImport.h"
+#include "widgets/UserPrompts.h"
 
 #include <QDialog>
 #include <QImage>
@@ -20,7 +21,6 @@ class QToolButton;
 namespace kq {
 
 class TFrameStrip;
-class TUserPrompts;
 
 // The SHP import: SHP frames mapped onto the frames of a companion-file sprite. The
 // SHP strip runs across the top, the sprite strip across the bottom; a click on a
@@ -67,8 +67,8 @@ public:
 
   // Messages and the mapping file chooser go through the caller's seam; without one,
   // through Qt's own. The seam is borrowed: the caller clears it before it goes.
-  void SetPrompts(TUserPrompts *prompts) { prompts_ = prompts; }
-  TUserPrompts &Prompts();
+  void SetPrompts(TUserPrompts *prompts) { prompts_.Lend(prompts); }
+  TUserPrompts &Prompts() { return prompts_.Get(); }
 
   // Loads the SHP and the companion file and shows both strips, whose cells are drawn
   // as they come into view. Throws kq::Error (a file that cannot be read, a file that
@@ -110,8 +110,7 @@ private:
   QImage ShpPicture(int frame);
   QImage SpritePicture(int frame);
 
-  TUserPrompts *prompts_ = nullptr;
-  std::unique_ptr<TUserPrompts> qtPrompts_;
+  TFormPrompts prompts_;
 };
 
 } // namespace kq
