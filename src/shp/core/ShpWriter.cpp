@@ -99,6 +99,7 @@ std::vector<uint8_t> WriteTD(const TShpIndexFrames &frames, bool keyFramesOnly,
   Put16(file, 8, static_cast<uint64_t>(frames.Height));
   struct TEntry {
     uint64_t Offset = 0;
+    uint64_t Size = 0;
     uint8_t Format = ShpFormat80;
     uint64_t Reference = 0;
     uint8_t ReferenceFormat = 0;
@@ -106,17 +107,18 @@ std::vector<uint8_t> WriteTD(const TShpIndexFrames &frames, bool keyFramesOnly,
   std::vector<TEntry> entries(n);
   // Every frame has data of its own: readers look frames up by their data offset, so no
   // two entries may share one. A frame equal to an earlier one costs little all the
-  // same: its key frame is encoded once and copied, and a delta over an equal frame
-  // is a few skips.
+  // same: its key frame is encoded once and copied, and it can be a delta of no change
+  // over that key frame, or the earlier frame's delta over its key frame again.
   struct TKnownPlane {
-    size_t Frame;       // its first frame
-    size_t KeySize;     // the size of its key frame code
-    uint64_t KeyOffset; // where that code lies in the file; 0 until written
+    size_t Frame;                     // its first frame
+    size_t KeySize;                   // the size of its key frame code
+    uint64_t KeyOffset;               // where that code lies in the file; 0 until written
+    std::optional<size_t> Standalone; // its first frame written as a key frame or a 0x40 delta
   };
   std::unordered_multimap<uint64_t, TKnownPlane> known;
   TFormat80Encoder keyEncoder;
   TFormat40Encoder deltaEncoder;
-  std::vector<uint8_t> key, overKey, overPrevious;
+  std::vector<uint8_t> key, overKey, overSame, overPrevious;
   // The key frame deltas of format 0x40 build on: the latest one a reference can name.
   std::optional<size_t> baseKey;
   size_t chainStart = 0; // the 0x40 frame a run of 0x20 frames follows
@@ -131,24 +133,52 @@ std::vector<uint8_t> WriteTD(const TShpIndexFrames &frames, bool keyFramesOnly,
     key.clear();
     if (same == last) {
       keyEncoder.Encode(plane, key);
-      same = known.emplace(hash, TKnownPlane{f, key.size(), 0});
+      same = known.emplace(hash, TKnownPlane{f, key.size(), 0, std::nullopt});
     }
     TKnownPlane &seen = same->second;
-    // The smallest of a key frame, a delta over the base key frame and, inside a chain,
-    // a delta over the frame before.
+    // The smallest of a key frame, a delta over the base key frame, a delta as the equal
+    // frame before has it and, inside a chain, a delta over the frame before.
     size_t size40 = SIZE_MAX;
+    size_t sizeSame = SIZE_MAX;
     size_t size20 = SIZE_MAX;
-    if (!keyFramesOnly && baseKey) {
+    uint64_t sameReference = 0;
+    // No delta is smaller than one of no change: with that, the others are not tried.
+    bool noChange = false;
+    if (!keyFramesOnly && seen.Standalone) {
+      const TEntry &earlier = entries[*seen.Standalone];
+      overSame.clear();
+      if (earlier.Format == ShpFormat40OverKey) {
+        sameReference = earlier.Reference;
+        overSame.assign(file.begin() + static_cast<ptrdiff_t>(earlier.Offset),
+                        file.begin() + static_cast<ptrdiff_t>(earlier.Offset + earlier.Size));
+        sizeSame = overSame.size();
+      } else if (earlier.Offset <= kMaxReferenceOffset) {
+        sameReference = earlier.Offset;
+        sizeSame = deltaEncoder.Encode(plane, plane, overSame);
+        noChange = true;
+      }
+    }
+    if (!keyFramesOnly && baseKey && !noChange) {
       overKey.clear();
       size40 = deltaEncoder.Encode(frames.Frames[*baseKey], plane, overKey);
     }
-    if (!keyFramesOnly && inChain) {
+    if (!keyFramesOnly && inChain && !noChange) {
       overPrevious.clear();
       size20 = deltaEncoder.Encode(frames.Frames[f - 1], plane, overPrevious);
     }
     TEntry &entry = entries[f];
     entry.Offset = file.size();
-    if (seen.KeySize <= size40 && seen.KeySize <= size20) {
+    const auto startChain = [&](const std::vector<uint8_t> &code, uint64_t reference) {
+      file.insert(file.end(), code.begin(), code.end());
+      entry.Format = ShpFormat40OverKey;
+      entry.Reference = reference;
+      entry.ReferenceFormat = ShpFormat80;
+      chainStart = f;
+      inChain = true;
+      if (!seen.Standalone)
+        seen.Standalone = f;
+    };
+    if (seen.KeySize <= std::min({size40, sizeSame, size20})) {
       if (seen.KeyOffset != 0) {
         file.resize(file.size() + seen.KeySize);
         std::copy_n(file.begin() + static_cast<ptrdiff_t>(seen.KeyOffset), seen.KeySize,
@@ -159,23 +189,25 @@ std::vector<uint8_t> WriteTD(const TShpIndexFrames &frames, bool keyFramesOnly,
         file.insert(file.end(), key.begin(), key.end());
         seen.KeyOffset = entry.Offset;
       }
-      if (entry.Offset <= kMaxReferenceOffset)
+      if (entry.Offset <= kMaxReferenceOffset) {
         baseKey = f;
+        // A key frame a reference can name is the best standalone copy there is.
+        if (!seen.Standalone || entries[*seen.Standalone].Format != ShpFormat80)
+          seen.Standalone = f;
+      }
       inChain = false;
-    } else if (size40 <= size20) {
-      file.insert(file.end(), overKey.begin(), overKey.end());
-      entry.Format = ShpFormat40OverKey;
-      entry.Reference = entries[*baseKey].Offset;
-      entry.ReferenceFormat = ShpFormat80;
-      chainStart = f;
-      inChain = true;
+    } else if (size40 <= std::min(sizeSame, size20)) {
+      startChain(overKey, entries[*baseKey].Offset);
+    } else if (sizeSame <= size20) {
+      startChain(overSame, sameReference);
     } else {
       file.insert(file.end(), overPrevious.begin(), overPrevious.end());
       entry.Format = ShpFormat40OverPrevious;
       entry.Reference = chainStart;
       entry.ReferenceFormat = kChainReferenceFormat;
     }
-    largest = std::max<size_t>(largest, file.size() - entry.Offset);
+    entry.Size = file.size() - entry.Offset;
+    largest = std::max<size_t>(largest, entry.Size);
     if (file.size() > MaxTDFileSize)
       throw Error("the frames need more than the " + std::to_string(MaxTDFileSize >> 20) +
                   " MiB the Tiberian Dawn / Red Alert layout can address");
