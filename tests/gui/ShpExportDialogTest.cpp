@@ -198,7 +198,7 @@ TEST(ShpExportDialog, TheFileReplacedOrTheOneTheSpriteCameFromPreselectsLayoutAn
   EXPECT_TRUE(dialog.FilePaletteRadio->isChecked());
   EXPECT_EQ(dialog.PaletteEdit->text(), temperat);
   EXPECT_EQ(dialog.DefaultsLabel->text(),
-            QStringLiteral("The layout and palette of bar.shp, as bar.shp is the file being replaced."));
+            QStringLiteral("Layout and palette preselected: bar.shp is the file being replaced."));
   EXPECT_EQ(dialog.PaletteLabel->text(),
             QStringLiteral("Uses ") + temperat +
                 QStringLiteral(": the reader's choice for bar.shp, a Tiberian Dawn "
@@ -208,9 +208,8 @@ TEST(ShpExportDialog, TheFileReplacedOrTheOneTheSpriteCameFromPreselectsLayoutAn
   // Another name: the same file, now as the one beside the sprite.
   dialog.FileEdit->setText(QPath(files.dir / "copy.shp"));
   dialog.Recompute();
-  EXPECT_EQ(
-      dialog.DefaultsLabel->text(),
-      QStringLiteral("The layout and palette of bar.shp, as bar.shp lies beside the sprite under its name."));
+  EXPECT_EQ(dialog.DefaultsLabel->text(),
+            QStringLiteral("Layout and palette preselected: bar.shp lies beside the sprite under its name."));
   EXPECT_EQ(dialog.Prepared()->Layout, TShpLayout::TiberianDawn);
   // A layout the user chose stays when the name changes; the palette the defaults
   // offered belongs to the other layout, so the reader's choice for the name is taken.

@@ -400,7 +400,7 @@ TEST(ShpImportDialog, AMappingFileLoadsAndApplies) {
 
   // One with a bad line among good ones: the good ones load, the bad one is named, and
   // a line whose count is missing imports nothing and shows in the status line.
-  EXPECT_EQ(d.form.StatusLabel->text(), QString());
+  EXPECT_FALSE(d.form.StatusLabel->isVisible());
   const std::string mixed = "0,1,16,1\n3,1,1,1\n0,2,4,2\n7,,2\n";
   kqtest::WriteAll(files.dir / "mixed.import", kqtest::Bytes(mixed.begin(), mixed.end()));
   d.opens->names = {FromPath(files.dir / "mixed.import")};
@@ -501,6 +501,7 @@ TEST(ShpImportDialog, ABadLineBesideTheShpIsReportedAndTheOtherLinesKept) {
   // A count of 0 imports nothing: kept in the list, said once in the status line.
   EXPECT_EQ(d.List(), (QStringList{"0,1,0,1", "2,1,3,1", "5,0,4,1"}));
   EXPECT_EQ(d.form.StatusLabel->text(), QStringLiteral("unit.import: line 4 imports nothing: count 0"));
+  EXPECT_TRUE(d.form.StatusLabel->isVisible());
   EXPECT_TRUE(d.form.isVisible());
   // Ok writes the list the dialog shows.
   QTest::mouseClick(d.form.Button2, Qt::LeftButton);

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "base/PathText.h"
 #include "base/SystemMemory.h"
 #include "document/KQF.h"
 #include "shp/core/SHP.h"
@@ -299,7 +300,7 @@ bool ReadDefaults(const fs::path &shpFile, TPaletteFiles &files, TShpExportDefau
   out.ShpFile = shpFile;
   out.Layout = static_cast<TShpLayout>(shp.SHPType);
   try {
-    out.Palette = ReaderPalette(shp, shpFile.filename().string(), files);
+    out.Palette = ReaderPalette(shp, PathToUtf8(shpFile.filename()), files);
     out.Palette.ChosenFor = shpFile;
   } catch (const Error &) {
     out.Palette = {}; // the layout alone: the palette is then chosen for the output
@@ -313,9 +314,9 @@ TShpExportDefaults FindShpExportDefaults(const fs::path &spriteFile, const fs::p
                                          const fs::path &paletteFolder) {
   TPaletteFiles files(paletteFolder.empty() ? DefaultPaletteFolder() : paletteFolder);
   TShpExportDefaults defaults;
-  if (IsShpFileName(outFile) && FileExists(outFile) && ReadDefaults(outFile, files, defaults)) {
+  if (FileExists(outFile) && ReadDefaults(outFile, files, defaults)) {
     defaults.Source = TShpExportDefaults::TSource::ReplacedFile;
-    defaults.Why = outFile.filename().string() + " is the file being replaced";
+    defaults.Why = PathToUtf8(outFile.filename()) + " is the file being replaced";
     return defaults;
   }
   if (spriteFile.empty() || spriteFile == UntitledFileName)
@@ -334,10 +335,10 @@ TShpExportDefaults FindShpExportDefaults(const fs::path &spriteFile, const fs::p
       if (candidate == outFile || !FileExists(candidate) || !ReadDefaults(candidate, files, defaults))
         continue;
       defaults.Source = TShpExportDefaults::TSource::FileBesideSprite;
-      defaults.Why = FileExists(list)
-                         ? "the sprite was imported from " + candidate.filename().string() + " (" +
-                               list.filename().string() + " lies beside it)"
-                         : candidate.filename().string() + " lies beside the sprite under its name";
+      const std::string name = PathToUtf8(candidate.filename());
+      defaults.Why = FileExists(list) ? "the sprite was imported from " + name + " (" +
+                                            PathToUtf8(list.filename()) + " lies beside it)"
+                                      : name + " lies beside the sprite under its name";
       return defaults;
     }
   }

@@ -52,11 +52,12 @@ struct TShpExportDefaults {
   std::string Why;
 };
 
-// The defaults of exporting spriteFile to outFile: when outFile exists and is an SHP
-// file, the file being replaced, with the palette the reader chooses for it from
-// paletteFolder; else an SHP file beside the sprite under its name (.shp or a
-// theater's extension; where the SHP import wrote the sprite and its .import list);
-// else none. Files that cannot be read as SHP files are passed over.
+// The defaults of exporting spriteFile to outFile (a name IsShpFileName takes; the
+// callers check it): when outFile exists and is an SHP file, the file being replaced,
+// with the palette the reader chooses for it from paletteFolder; else an SHP file beside
+// the sprite under its name (.shp or a theater's extension; where the SHP import wrote
+// the sprite and its .import list); else none. Files that cannot be read as SHP files
+// are passed over.
 TShpExportDefaults FindShpExportDefaults(const std::filesystem::path &spriteFile,
                                          const std::filesystem::path &outFile,
                                          const std::filesystem::path &paletteFolder);

@@ -119,6 +119,9 @@ void TFrmSHPExport::BuildForm() {
   DefaultsLabel = MakeChild<QLabel>(this);
   DefaultsLabel->setTextFormat(Qt::PlainText);
   DefaultsLabel->setWordWrap(true);
+  // Two lines, whatever the reason says, so that the form does not move as names change.
+  DefaultsLabel->setMinimumHeight(2 * DefaultsLabel->fontMetrics().lineSpacing());
+  DefaultsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   grid->addWidget(DefaultsLabel, 1, 1, 1, 2);
 
   grid->addWidget(RowCaption(this, "Layout:"), 2, 0);
@@ -287,12 +290,11 @@ void TFrmSHPExport::ApplyDefaults(const fs::path &outFile) {
                        "none named after the sprite lies beside it."));
   else if (defaults_.Palette.File.empty())
     DefaultsLabel->setText(
-        QStringLiteral("The layout of %1, as %2; the reader finds no palette for it.")
-            .arg(FromPath(defaults_.ShpFile.filename()), QString::fromStdString(defaults_.Why)));
+        QStringLiteral("Layout preselected: %1; the reader finds no palette for %2.")
+            .arg(QString::fromStdString(defaults_.Why), FromPath(defaults_.ShpFile.filename())));
   else
     DefaultsLabel->setText(
-        QStringLiteral("The layout and palette of %1, as %2.")
-            .arg(FromPath(defaults_.ShpFile.filename()), QString::fromStdString(defaults_.Why)));
+        QStringLiteral("Layout and palette preselected: %1.").arg(QString::fromStdString(defaults_.Why)));
 }
 
 fs::path TFrmSHPExport::OutFile() const {
@@ -351,8 +353,7 @@ void TFrmSHPExport::Recompute() {
       UpdateControls();
     }
     if (LayoutBox->currentIndex() < 0)
-      throw Error("choose the layout: there is no SHP file to replace, and none named after the sprite lies "
-                  "beside it");
+      throw Error("choose the layout");
     TShpExportOptions options;
     options.Layout = static_cast<TShpLayout>(LayoutBox->currentData().toInt());
     options.PaletteFolder = PaletteFolder;

@@ -106,6 +106,7 @@ void TFrmSHPImport::BuildForm() {
   StatusLabel->setTextFormat(Qt::PlainText);
   StatusLabel->setWordWrap(true);
   StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  StatusLabel->hide();
   outer->addWidget(StatusLabel);
   outer->addStretch(1);
 
@@ -250,10 +251,12 @@ bool TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
 }
 
 void TFrmSHPImport::ReportListLines(const std::filesystem::path &listFile) {
+  // The status line takes room from the strips only while it has something to say.
   StatusLabel->setText(Import.IdleLines.empty()
                            ? QString()
                            : FromPath(listFile.filename()) + QStringLiteral(": ") +
                                  QString::fromStdString(DescribeIdleLines(Import.IdleLines, "; ")));
+  StatusLabel->setVisible(!Import.IdleLines.empty());
   const size_t n = Import.SkippedLines.size();
   if (n == 0)
     return;
@@ -295,6 +298,7 @@ void TFrmSHPImport::Release() {
   Image2->setToolTip({});
   PaletteLabel->clear();
   StatusLabel->clear();
+  StatusLabel->hide();
   UpdateShadowsNote();
   UpdateFrameLabels();
 }
