@@ -52,7 +52,7 @@ void BM_FillWholeSprite(benchmark::State &state) {
     benchmark::DoNotOptimize(kq::FillAt(*ed, 512, 512, slot));
     if (commit) {
       kq::CommitUndo(*ed);
-      ed->Undo.ClearUndo();
+      ed->History.Clear();
     } else {
       ed->DirtyRect = {};
     }

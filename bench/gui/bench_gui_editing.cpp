@@ -64,7 +64,6 @@ void Stroke10000MovesZoom8(benchmark::State &state) {
     painted = 0;
     for (const QRect &r : form.EditingPanel->PaintedRegion())
       painted += static_cast<double>(r.width()) * r.height();
-    form.UndoUpdateTimerTimer();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(moves);

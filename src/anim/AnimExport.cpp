@@ -88,8 +88,8 @@ void TAnimExport::WebPStep() {
   }
 }
 
-void ExportAnimation(TKQF &doc, const TAnimOptions &options, const std::filesystem::path &file,
-                     const TAnimProgress &progress) {
+int ExportAnimation(TKQF &doc, const TAnimOptions &options, const std::filesystem::path &file,
+                    const TAnimProgress &progress) {
   // The options are checked before any file is touched.
   CheckAnimExport(doc, options, file);
   AtomicFileWriter out(file);
@@ -101,6 +101,7 @@ void ExportAnimation(TKQF &doc, const TAnimOptions &options, const std::filesyst
       progress(job.StepsDone(), job.StepCount());
   }
   out.commit();
+  return job.FramesWritten();
 }
 
 std::vector<uint8_t> EncodeAnimation(TKQF &doc, const TAnimOptions &options,

@@ -72,9 +72,10 @@ private:
 using TAnimProgress = std::function<void(int done, int total)>;
 
 // Writes the animation to file, which is replaced only once the whole file was written:
-// a failure or a stop leaves an existing file as it was.
-void ExportAnimation(TKQF &doc, const TAnimOptions &options, const std::filesystem::path &file,
-                     const TAnimProgress &progress = {});
+// a failure or a stop leaves an existing file as it was. The frames the file holds
+// (equal frames merged).
+int ExportAnimation(TKQF &doc, const TAnimOptions &options, const std::filesystem::path &file,
+                    const TAnimProgress &progress = {});
 // The whole file in memory; name only names it in errors.
 std::vector<uint8_t> EncodeAnimation(TKQF &doc, const TAnimOptions &options,
                                      const std::filesystem::path &name = "animation");

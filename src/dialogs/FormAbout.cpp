@@ -25,17 +25,21 @@ constexpr int kPictureSide = 160;
 struct TCredit {
   const char *Name;
   const char *Address;
+  bool KqtoolOnly = false;
 };
 
-// The libraries the program is built on, in the order they are shown.
+// The libraries the program is built on, in the order they are shown; then those only
+// kqtool, the command-line tool, uses.
 constexpr TCredit kCredits[] = {
     {"Qt", "https://www.qt.io/"},
     {"libpng", "http://www.libpng.org/pub/png/libpng.html"},
     {"zlib", "https://zlib.net/"},
+    {"libdeflate", "https://github.com/ebiggers/libdeflate"},
+    {"oneTBB", "https://github.com/uxlfoundation/oneTBB"},
     {"libwebp", "https://developers.google.com/speed/webp"},
     {"giflib", "https://giflib.sourceforge.net/"},
-    {"CLI11", "https://github.com/CLIUtils/CLI11"},
-    {"nlohmann/json", "https://github.com/nlohmann/json"},
+    {"CLI11", "https://github.com/CLIUtils/CLI11", true},
+    {"nlohmann/json", "https://github.com/nlohmann/json", true},
 };
 
 } // namespace
@@ -69,15 +73,23 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent) {
   VersionLabel->setGeometry(left, 48, width, 18);
 
   CreditsLabel = MakeChild<QLabel>(this, QStringLiteral("Built with:"));
-  CreditsLabel->setGeometry(left, 82, width, 18);
+  CreditsLabel->setGeometry(left, 76, width, 18);
   QFont linkFont = CreditsLabel->font();
   linkFont.setBold(true);
   QPalette blue = palette();
   blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
   // Two rows of links under the heading.
   int x = left;
-  int y = 104;
+  int y = 96;
   for (const TCredit &credit : kCredits) {
+    if (credit.KqtoolOnly && KqtoolLabel == nullptr) {
+      KqtoolLabel = MakeChild<QLabel>(this, QStringLiteral("kqtool also uses:"));
+      KqtoolLabel->adjustSize();
+      x = left;
+      y += 24;
+      KqtoolLabel->move(x, y + 1);
+      x += KqtoolLabel->width() + 8;
+    }
     auto *link = MakeChild<QLabel>(this, QString::fromLatin1(credit.Name));
     link->setFont(linkFont);
     link->setPalette(blue);
@@ -86,7 +98,7 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent) {
     link->adjustSize();
     if (x + link->width() > kClientWidth - 8) {
       x = left;
-      y += 22;
+      y += 20;
     }
     link->move(x, y);
     x += link->width() + 14;

@@ -30,6 +30,7 @@ public:
   QLabel *Label1 = nullptr; // the program's name
   QLabel *VersionLabel = nullptr;
   QLabel *CreditsLabel = nullptr;
+  QLabel *KqtoolLabel = nullptr; // before the libraries only kqtool uses
   // The link labels: the name shown, the address in the tooltip.
   std::vector<QLabel *> LinkLabels;
   QPushButton *OkButton = nullptr;

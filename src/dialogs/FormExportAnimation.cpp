@@ -8,6 +8,7 @@
 #include "editor/core/CheckerUnit.h"
 #include "widgets/BackgroundWork.h"
 #include "widgets/ImageView.h"
+#include "widgets/OutputNames.h"
 #include "widgets/PathText.h"
 #include "widgets/QtChild.h"
 #include "widgets/UserPrompts.h"
@@ -25,6 +26,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStringList>
@@ -47,12 +49,17 @@ constexpr const char *kFilter = "Animated WebP (*.webp);;Animated GIF (*.gif)";
 constexpr int kSliceMs = 25;
 
 QString SizeText(size_t bytes) {
-  if (bytes < 1024)
-    return QStringLiteral("%1 bytes").arg(bytes);
-  if (bytes < 1024 * 1024)
-    return QStringLiteral("%1 KB").arg(static_cast<double>(bytes) / 1024, 0, 'f', 1);
-  return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / (1024 * 1024), 0, 'f', 1);
+  return FileSizeText(bytes);
 }
+
+constexpr const char *kFormatKey = "ExportAnimation/Format";         // webp, gif
+constexpr const char *kScaleKey = "ExportAnimation/Scale";           // 1..8
+constexpr const char *kLoopKey = "ExportAnimation/Loop";             // forever, once
+constexpr const char *kBackgroundKey = "ExportAnimation/Background"; // transparent, RRGGBB
+constexpr const char *kColourKey = "ExportAnimation/Colour";         // RRGGBB
+constexpr const char *kViewKey = "ExportAnimation/View";             // composite, side, zbuffer
+const QStringList kViewNames = {QStringLiteral("composite"), QStringLiteral("side"),
+                                QStringLiteral("zbuffer")};
 
 } // namespace
 
@@ -214,6 +221,10 @@ TUserPrompts &TFrmExportAnimation::Prompts() {
 
 void TFrmExportAnimation::Prepare(TKQF &document, const fs::path &spriteFile, int playbackFps) {
   document_ = &document;
+  if (!settingsLoaded_) {
+    settingsLoaded_ = true;
+    LoadSettings();
+  }
   {
     const QSignalBlocker block(FpsSpin);
     if (playbackFps > 0)
@@ -230,10 +241,54 @@ void TFrmExportAnimation::Prepare(TKQF &document, const fs::path &spriteFile, in
   RestartPreview();
 }
 
+void TFrmExportAnimation::LoadSettings() {
+  if (SettingsPath.empty())
+    return;
+  const QSettings settings(FromPath(SettingsPath), QSettings::IniFormat);
+  const QSignalBlocker blockFormat(FormatCombo), blockScale(ScaleSpin), blockLoop(LoopCombo),
+      blockTransparent(TransparentRadio), blockColour(ColourRadio), blockView(ViewCombo);
+  FormatCombo->setCurrentIndex(settings.value(QString::fromLatin1(kFormatKey)).toString() ==
+                               QStringLiteral("gif"));
+  bool ok = false;
+  const int scale = settings.value(QString::fromLatin1(kScaleKey)).toInt(&ok);
+  if (ok && scale >= TAnimOptions::MinScale && scale <= TAnimOptions::MaxScale)
+    ScaleSpin->setValue(scale);
+  LoopCombo->setCurrentIndex(settings.value(QString::fromLatin1(kLoopKey)).toString() ==
+                             QStringLiteral("once"));
+  const uint colour = settings.value(QString::fromLatin1(kColourKey)).toString().toUInt(&ok, 16);
+  if (ok && colour <= 0xFFFFFF)
+    background_ = colour;
+  const bool flatten =
+      settings.value(QString::fromLatin1(kBackgroundKey)).toString() == QStringLiteral("colour");
+  (flatten ? ColourRadio : TransparentRadio)->setChecked(true);
+  ViewCombo->setCurrentIndex(std::max<int>(
+      0, static_cast<int>(kViewNames.indexOf(settings.value(QString::fromLatin1(kViewKey)).toString()))));
+  UpdateColourButton();
+}
+
+void TFrmExportAnimation::SaveSettings() const {
+  if (SettingsPath.empty())
+    return;
+  QSettings settings(FromPath(SettingsPath), QSettings::IniFormat);
+  const TAnimOptions o = Options();
+  settings.setValue(QString::fromLatin1(kFormatKey),
+                    o.Format == TAnimFormat::Gif ? QStringLiteral("gif") : QStringLiteral("webp"));
+  settings.setValue(QString::fromLatin1(kScaleKey), o.Scale);
+  settings.setValue(QString::fromLatin1(kLoopKey),
+                    o.LoopForever ? QStringLiteral("forever") : QStringLiteral("once"));
+  settings.setValue(QString::fromLatin1(kBackgroundKey),
+                    o.Flatten ? QStringLiteral("colour") : QStringLiteral("transparent"));
+  settings.setValue(QString::fromLatin1(kColourKey),
+                    QStringLiteral("%1").arg(background_, 6, 16, QLatin1Char('0')));
+  settings.setValue(QString::fromLatin1(kViewKey), kViewNames.value(ViewCombo->currentIndex()));
+  settings.sync();
+}
+
 void TFrmExportAnimation::Release() {
   EncodeTimer->stop();
   PlayTimer->stop();
   job_.reset();
+  sizeJob_.reset();
   decoder_.reset();
   bytes_ = {};
   document_ = nullptr;
@@ -279,6 +334,8 @@ void TFrmExportAnimation::OptionsChanged() {
   if (o == previewOptions_ && (job_ || decoder_)) {
     if (shownFrame_ >= 0)
       ShowPreviewFrame(screen_);
+    if (decoder_)
+      RestartSizeJob();
     UpdateLabels();
     return;
   }
@@ -322,10 +379,34 @@ void TFrmExportAnimation::UpdateColourButton() {
   ColourButton->setIconSize(swatch.size());
 }
 
+bool TFrmExportAnimation::ScaledSizeReady() const {
+  return scaledScale_ != 0 && scaledScale_ == ScaleSpin->value() && !sizeJob_;
+}
+
+void TFrmExportAnimation::RestartSizeJob() {
+  sizeJob_.reset();
+  sizeCount_ = 0;
+  scaledScale_ = 0;
+  const int scale = ScaleSpin->value();
+  if (document_ == nullptr || scale == 1 || !previewError_.isEmpty())
+    return;
+  try {
+    TAnimOptions o = Options();
+    sizeJob_ = std::make_unique<TAnimExport>(
+        *document_, o, [this](const uint8_t *, size_t size) { sizeCount_ += size; }, OutputFile().filename());
+    scaledScale_ = scale;
+    EncodeTimer->start();
+  } catch (const std::exception &) {
+    sizeJob_.reset(); // the size stays untold; Ok says what is wrong
+  }
+}
+
 void TFrmExportAnimation::RestartPreview() {
   EncodeTimer->stop();
   PlayTimer->stop();
   job_.reset();
+  sizeJob_.reset();
+  scaledScale_ = 0;
   decoder_.reset();
   bytes_ = {};
   shownFrame_ = -1;
@@ -352,6 +433,25 @@ void TFrmExportAnimation::RestartPreview() {
 }
 
 void TFrmExportAnimation::EncodeTimerTimer() {
+  if (!job_ && sizeJob_) {
+    // After the preview: the file's size at the chosen scale, counted, not kept.
+    try {
+      QElapsedTimer slice;
+      slice.start();
+      do
+        sizeJob_->Step();
+      while (!sizeJob_->Done() && slice.elapsed() < kSliceMs);
+      if (!sizeJob_->Done())
+        return;
+      scaledBytes_ = sizeCount_;
+    } catch (const std::exception &) {
+      scaledScale_ = 0; // too large to work out: the size stays untold
+    }
+    sizeJob_.reset();
+    EncodeTimer->stop();
+    UpdateLabels();
+    return;
+  }
   if (!job_) {
     EncodeTimer->stop();
     return;
@@ -387,6 +487,7 @@ void TFrmExportAnimation::EncodeTimerTimer() {
     UpdateLabels();
     return;
   }
+  RestartSizeJob();
   UpdateLabels();
   PlayTimerTimer();
 }
@@ -447,9 +548,17 @@ void TFrmExportAnimation::UpdateLabels() {
                      .arg(int64_t{document_->Height} * o.Scale)
                      .arg(count)
                      .arg(seconds, 0, 'f', 1);
-  if (PreviewReady())
-    size += o.Scale == 1 ? QStringLiteral("\nFile size: %1").arg(SizeText(previewBytes_))
-                         : QStringLiteral("\nFile size at scale 1: %1").arg(SizeText(previewBytes_));
+  if (PreviewReady()) {
+    if (o.Scale == 1)
+      size += QStringLiteral("\nFile size: %1").arg(SizeText(previewBytes_));
+    else if (ScaledSizeReady())
+      size += QStringLiteral("\nFile size: %1 (%2 at scale 1)")
+                  .arg(SizeText(scaledBytes_), SizeText(previewBytes_));
+    else
+      size += QStringLiteral("\nFile size at scale 1: %1; at scale %2: working it out…")
+                  .arg(SizeText(previewBytes_))
+                  .arg(o.Scale);
+  }
   SizeLabel->setText(size);
 
   QStringList notes;
@@ -479,11 +588,26 @@ void TFrmExportAnimation::UpdateLabels() {
 void TFrmExportAnimation::OkButtonClick() {
   if (document_ == nullptr)
     return;
-  const fs::path file = OutputFile();
   const QString title = QString::fromLatin1(kTitle);
-  if (file.empty()) {
-    Prompts().ShowError(this, title, QStringLiteral("Choose the file to write."));
+  // Only what the user named is written: no file part, a missing folder or an
+  // extension of no animation format is not guessed at.
+  const QString typed = FileEdit->text().trimmed();
+  if (const QString problem = OutputNameProblem(typed); !problem.isEmpty()) {
+    Prompts().ShowError(this, title, problem);
     return;
+  }
+  fs::path file = ToPath(typed);
+  if (!AnimFormatForFile(file)) {
+    const fs::path named = ChangeExtension(file, AnimFormatExtension(Options().Format));
+    if (!file.extension().empty() &&
+        Prompts().Ask(this, title,
+                      QStringLiteral("%1 is no animation format: the editor writes Animated WebP (.webp) and "
+                                     "Animated GIF (.gif).\nWrite %2 instead?")
+                          .arg(FromPath(file.extension()), FromPath(named.filename())),
+                      TUserPrompts::TIcon::Question,
+                      {TUserPrompts::TButton::Yes, TUserPrompts::TButton::No}) != TUserPrompts::TButton::Yes)
+      return;
+    file = named;
   }
   FileEdit->setText(FromPath(file));
   std::error_code ec;
@@ -499,14 +623,15 @@ void TFrmExportAnimation::OkButtonClick() {
   EncodeTimer->stop();
   PlayTimer->stop();
   bool written = false;
+  int framesWritten = 0;
   try {
     TKQF &doc = *document_;
     const TAnimOptions options = Options();
     const int frames = doc.FrameCount();
     written = RunWork(QStringLiteral("Writing %1").arg(FromPath(file.filename())), frames,
-                      [&doc, &options, &file, frames](const TFrameProgress &progress) {
+                      [&doc, &options, &file, frames, &framesWritten](const TFrameProgress &progress) {
                         // Told in frames; a GIF passes over every frame twice.
-                        ExportAnimation(doc, options, file, [&](int done, int total) {
+                        framesWritten = ExportAnimation(doc, options, file, [&](int done, int total) {
                           progress(static_cast<int>(int64_t{done} * frames / total), frames);
                         });
                       });
@@ -517,6 +642,8 @@ void TFrmExportAnimation::OkButtonClick() {
     Prompts().ShowError(this, title, QString::fromStdString(e.what()));
   }
   if (written) {
+    WrittenNote = WroteText(file, framesWritten);
+    SaveSettings();
     Accepted = true;
     accept();
     return;
@@ -529,6 +656,7 @@ void TFrmExportAnimation::OkButtonClick() {
 
 void TFrmExportAnimation::showEvent(QShowEvent *event) {
   Accepted = false;
+  WrittenNote.clear();
   QDialog::showEvent(event);
 }
 

@@ -44,6 +44,10 @@ public:
 
   // Set by Ok once the file was written; the caller reads it after the dialog closed.
   bool Accepted = false;
+  // What was written, for the status bar: "Wrote hero.webp: 64 frames, 1.2 MB".
+  QString WrittenNote;
+  // Where the options are remembered between runs (an INI file); empty: not kept.
+  std::filesystem::path SettingsPath;
 
   QLineEdit *FileEdit = nullptr;
   QPushButton *BrowseButton = nullptr;
@@ -82,8 +86,8 @@ public:
   void Release();
 
   TAnimOptions Options() const;
-  // The file Ok writes: the name typed, with the format's extension added when it has
-  // none of the two.
+  // The file the preview is named after: the name typed, with the format's extension
+  // added when it has none of the two. Ok checks the name further (OkButtonClick).
   std::filesystem::path OutputFile() const;
 
   void OptionsChanged();
@@ -99,6 +103,9 @@ public:
   int PreviewFrame() const { return shownFrame_; }
   int PreviewFrameCount() const { return previewFrames_; }
   size_t PreviewBytes() const { return previewBytes_; }
+  // The size of the file at the chosen scale once worked out (after the preview).
+  bool ScaledSizeReady() const;
+  size_t ScaledBytes() const { return scaledBytes_; }
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -107,6 +114,10 @@ protected:
 private:
   TUserPrompts &Prompts();
   void RestartPreview();
+  // Works out the file's size at the chosen scale (the preview is made at scale 1).
+  void RestartSizeJob();
+  void LoadSettings();
+  void SaveSettings() const;
   void ShowPreviewFrame(const Image &screen);
   void UpdateLabels();
   void UpdateColourButton();
@@ -127,6 +138,11 @@ private:
   int previewPalette_ = 0;
   bool previewReduced_ = false;
   QString previewError_;
+  std::unique_ptr<TAnimExport> sizeJob_;
+  size_t sizeCount_ = 0;
+  size_t scaledBytes_ = 0;
+  int scaledScale_ = 0;
+  bool settingsLoaded_ = false;
 };
 
 } // namespace kq

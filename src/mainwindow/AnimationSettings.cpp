@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char *kFpsKey = "Animation/PlaybackFps";
 constexpr const char *kOnionKey = "Animation/OnionSkin";
+constexpr const char *kCheckerKey = "View/Checkerboard"; // "light" or "dark"
 
 } // namespace
 
@@ -24,6 +25,7 @@ TAnimationSettings TAnimationSettings::Load(const std::filesystem::path &file) {
   if (ok && fps >= MinFps && fps <= MaxFps)
     stored.Fps = fps;
   stored.OnionSkin = settings.value(QString::fromLatin1(kOnionKey), false).toBool();
+  stored.DarkChecker = settings.value(QString::fromLatin1(kCheckerKey)).toString() == QStringLiteral("dark");
   return stored;
 }
 
@@ -33,6 +35,8 @@ void TAnimationSettings::Save(const std::filesystem::path &file) const {
   QSettings settings(FromPath(file), QSettings::IniFormat);
   settings.setValue(QString::fromLatin1(kFpsKey), Fps);
   settings.setValue(QString::fromLatin1(kOnionKey), OnionSkin);
+  settings.setValue(QString::fromLatin1(kCheckerKey),
+                    DarkChecker ? QStringLiteral("dark") : QStringLiteral("light"));
   settings.sync();
 }
 

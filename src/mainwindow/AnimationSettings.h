@@ -4,8 +4,9 @@
 
 namespace kq {
 
-// What the editor remembers of the animation views between runs: the playback rate
-// and whether the onion skin is on. Kept in the program's settings file (an INI file).
+// What the editor remembers of its views between runs: the playback rate, whether the
+// onion skin is on and the checkerboard's shade. Kept in the program's settings file
+// (an INI file).
 struct TAnimationSettings {
   static constexpr int DefaultFps = 10;
   static constexpr int MinFps = 1;
@@ -13,6 +14,7 @@ struct TAnimationSettings {
 
   int Fps = DefaultFps;
   bool OnionSkin = false;
+  bool DarkChecker = false;
 
   // The stored settings; the defaults for a missing file or values out of range.
   static TAnimationSettings Load(const std::filesystem::path &file);

@@ -1,26 +1,17 @@
 #include "mainwindow/CanvasNavigator.h"
 
-#include <QAbstractSpinBox>
+#include "widgets/KeyFocus.h"
+
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QWheelEvent>
 
 namespace kq {
 
 namespace {
-
-// Space is typed there, not held to pan.
-bool TakesText(const QWidget *w) {
-  return qobject_cast<const QLineEdit *>(w) != nullptr ||
-         qobject_cast<const QAbstractSpinBox *>(w) != nullptr ||
-         qobject_cast<const QTextEdit *>(w) != nullptr || qobject_cast<const QPlainTextEdit *>(w) != nullptr;
-}
 
 constexpr int kNotch = 120; // the wheel's angle delta of one notch
 
@@ -92,6 +83,7 @@ bool TCanvasNavigator::eventFilter(QObject *watched, QEvent *event) {
       return false;
     if (!space_) {
       const bool chord = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+      // Space is typed in a text field, not held to pan.
       if (chord || TakesText(QApplication::focusWidget()) || (Enabled && !Enabled()))
         return false;
       SetSpace(true);

@@ -6,7 +6,8 @@
 #include "editor/core/Backgrounds.h"
 #include "editor/core/EdUnit.h"
 #include "editor/core/PlaybackFrames.h"
-#include "editor/core/ShapeTools.h"
+#include "editor/core/Stroke.h"
+#include "mainwindow/CanvasScrollArea.h"
 #include "recovery/RecoverySession.h"
 #include "widgets/CompanionOpenDialog.h"
 
@@ -43,6 +44,7 @@ struct TAppForms;
 class TCanvasNavigator;
 class TCanvasWidget;
 class TEdLayers;
+class THistoryPanel;
 class TImageView;
 struct TRecoveryCandidate;
 class TElidedLabel;
@@ -61,7 +63,7 @@ class TVerticalToolBar;
 //   FormMainLayers.cpp     layer panel handlers
 //   FormMainColours.cpp    colour slots, palette field, lightness bars, edit types
 //   FormMainTools.cpp      drawing tools and canvas mouse input
-//   FormMainUndo.cpp       undo and redo
+//   FormMainUndo.cpp       undo and redo, the History panel
 //   FormMainSelection.cpp  selection and clipboard
 //   FormMainExtraData.cpp  extra data points and Copy Extra Data
 //   FormMainPngSeries.cpp  import from and export to PNG series
@@ -124,7 +126,7 @@ public:
   QButtonGroup *ToolGroup = nullptr;
 
   QWidget *BackLeftPanel = nullptr;
-  QScrollArea *ScrollBox = nullptr;
+  TCanvasScrollArea *ScrollBox = nullptr;
   TCanvasWidget *EditingPanel = nullptr;
   QPushButton *Button1 = nullptr;
 
@@ -157,20 +159,23 @@ public:
   // Beside the position while a selection is dragged: its size, "W x H".
   QLabel *SelectionSizePanel = nullptr;
 
-  QTimer *DrawLockTimer = nullptr, *PreviewTimer = nullptr, *UndoUpdateTimer = nullptr,
-         *SelectionTimer = nullptr;
+  QTimer *DrawLockTimer = nullptr, *PreviewTimer = nullptr, *SelectionTimer = nullptr;
 
   // ---- Start-up (FormMainStartup.cpp) ----------------------------------------------
   void FormCreate();
   // Runs a command; a kq::Error or any other exception ends it with a message box.
   void RunCommand(const std::function<void()> &command);
   // Runs work that reads the open document (saving, exporting) on another thread behind
-  // a progress dialog described by text (FormMainBackground.cpp). Pending preview and
-  // undo work is done first; while it runs, Ed.Busy is set and the recovery copy waits:
-  // nothing on this thread may change the document until it returns. False when the
-  // user stopped it; its errors are thrown here.
+  // a progress dialog described by text (FormMainBackground.cpp). Pending preview work is
+  // done and a stroke being drawn becomes its step first; while it runs, Ed.Busy is set and the recovery copy
+  // waits: nothing on this thread may change the document until it returns. False when the user stopped it;
+  // its errors are thrown here.
   bool RunDocumentWork(const QString &text, int total,
                        const std::function<void(const TFrameProgress &)> &work);
+
+  // Tells in the status bar what an export, import or tool wrote ("Wrote hero.webp:
+  // 64 frames, 1.2 MB"); nothing for an empty text.
+  void ShowWritten(const QString &text);
 
   // ---- Document (FormMainDocument.cpp) ---------------------------------------------
   void CloseDocument();
@@ -180,8 +185,11 @@ public:
   void EnableDocumentControls();
   void UpdateCaption();
   void DrawLockTimerTimer();
-  // Marks the document modified (the caption gets its "*").
+  // A change of the document that no step of the history holds: it is modified (the
+  // caption gets its "*") whatever Undo does.
   void SetModified();
+  // The document changed (the caption gets its "*"; the recovery copy takes note).
+  void ShowModified();
   void OpenFile(const std::filesystem::path &fileName);
   bool CheckFileSave();
   void New1Click();
@@ -232,21 +240,40 @@ public:
   void ZoomInButtonClick();
   void ZoomOutButtonClick();
   void OriginalSizeButtonClick();
+  // The largest zoom step at which the whole sprite fits the view, centred.
+  void FitToWindowClick();
+  // The zoom buttons and the View menu's zoom items as the zoom allows them.
+  void UpdateZoomControls();
   void ZBufferButtonClick();
   // Loads the level backgrounds of the "Backgrounds" folders and builds the popup menu.
   void ScanBackgrounds();
   void ScanBackgrounds(const std::vector<std::filesystem::path> &folders);
   void FakeLevelBackgroundButtonClick();
   void BGMenuItemClick(int index);
+  // View > Checkerboard: light or dark squares behind the sprite (a white stroke shows
+  // on the dark ones); remembered.
+  QMenu *Checkerboard1 = nullptr;
+  QAction *CheckerLight1 = nullptr, *CheckerDark1 = nullptr;
+  void CheckerboardClick();
+  // The checker pattern of 2 x 2 squares of the given side (1 or 8) in the chosen shade.
+  const Image &CanvasChecker(int square) const;
 
   // ---- Frames and preview (FormMainFrames.cpp) -------------------------------------
   void TrackBarChange();
+  // The controls follow the frame the editor state shows now: the bar, the label, the
+  // layer rows, the preview, the extra data list, the onion skin, the frame commands.
+  void FrameShown();
+  // Shows where a step taken back, made again or just run lies (its frame, layer and
+  // edit type; FrameSwitch.h) and brings the controls in line.
+  void ShowStepPlace(const TStepPlace &place);
   void PrevFrameButtonClick();
   void NextFrameButtonClick();
   void PreviewTimerTimer();
 
   // ---- Layer panel (FormMainLayers.cpp) --------------------------------------------
-  void RefreshLayer(int index);
+  // The rows of the frame's layers show their visibility and the current one; the rows
+  // beyond them are hidden.
+  void RefreshLayerRows();
   void AddLayerButtonClick();
   void DeleteLayerButtonClick();
   void LayerClick(int row);
@@ -261,6 +288,8 @@ public:
   void PickSlotColour(int slot, TColor colour);
   void LoadEditColours();
   void RGBEditTypeClick(int tag);
+  // The pickers, panels and views follow the edit type the editor state holds now.
+  void EditTypeShown();
   void ZBuffCol1Change();
   void ZBuffCol2Change();
   // The field (also the preview images), the lightness bars and their markers; tag 0
@@ -274,6 +303,7 @@ public:
   void ColLum1OverMouseMove(int tag, Qt::MouseButtons buttons, int y);
   // Swaps the current edit type's two colours (the X key).
   void SwapSlotColours();
+  void UpdateSwatchTips();
   TColor SwatchColour(int slot) const { return swatchColours_[static_cast<size_t>(slot)]; }
 
   // ---- Drawing tools (FormMainTools.cpp) -------------------------------------------
@@ -283,7 +313,7 @@ public:
   void LayerMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y,
                       Qt::KeyboardModifiers modifiers = {});
   void LayerMouseMove(Qt::MouseButtons buttons, int x, int y, Qt::KeyboardModifiers modifiers = {});
-  // A button went up: a fill, line or rectangle becomes its undo step.
+  // The last button went up: what the use drew becomes its undo step.
   void LayerMouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y,
                     Qt::KeyboardModifiers modifiers = {});
   // The canvas cursor follows the state: a hand while Space is held, busy while drawing
@@ -293,37 +323,48 @@ public:
   void ConnectCanvas();
   TCanvasNavigator *Navigator = nullptr;
   // The one place every change of the document's pixels passes through: the frame's
-  // composite is stale, the preview is due and the caption gets its "*".
+  // composite is stale, the preview is due and the caption gets its "*". The change
+  // is pending or a step already: Undo back to the saved state clears the "*" again.
   void MarkModified();
   // Where the selection tool's drag started (sprite pixels).
   int SelectionAnchorX = 0;
   int SelectionAnchorY = 0;
 
   // ---- Undo and redo (FormMainUndo.cpp) --------------------------------------------
-  void CommitUndo();
-  void UndoUpdateTimerTimer();
-  // Commits a pending change now, for commands that must see it recorded first.
+  // Ends a stroke being drawn: what it drew becomes its step, for commands that must
+  // see every change recorded first.
   void CommitPendingUndo();
-  // The pixels changed: the pending step is committed one second after the last change.
-  void RestartUndoTimer();
-  // Undo and Redo are enabled when the current plane has a record to give back.
+  // The history changed (a step added, taken back or made again, steps dropped): the
+  // Undo and Redo controls, the caption's "*", the History panel and the status bar
+  // follow.
+  void HistoryChanged();
+  // Undo and Redo are enabled while the history has a step to take back or make again.
   void UpdateUndoControls();
   void SetUndoControls(bool undo, bool redo);
-  void ClearUndo();
   void DropPendingUndo();
-  void ShiftLayerRecords(int layer);
-  void DropLayerRecords(int layer);
   void Undo1Click();
   void Redo1Click();
+  // Undoes or redoes until `done` steps are in effect (a row of the History panel),
+  // then shows where the last step's change lies.
+  void GoToHistoryStep(size_t done);
+  // View > History: the History panel, docked beside the canvas, hidden at first.
+  THistoryPanel *HistoryPanel = nullptr;
+  QAction *History1 = nullptr;
+  void BuildHistoryPanel();
 
   // ---- Selection (FormMainSelection.cpp) -------------------------------------------
   void SetSelection(int x1, int y1, int x2, int y2);
   void SelectionTimerTimer();
   void SelectAll1Click();
+  // Also Escape: during a line, rectangle or selection drag it cancels the drag instead.
   void SelectNone1Click();
+  // Cancels a line, rectangle or selection being dragged; false when none is.
+  bool CancelCanvasDrag();
   void Copy1Click();
   void Cut1Click();
   void Delete1Click();
+  // Clears the selected pixels as one step named after the command (Cut or Delete).
+  void DeleteSelectionAs(TPixelAction action);
   // Pastes the clipboard's picture into the current layer as one undo step.
   void Paste1Click();
   // Paste is offered while a document is shown in RGB edit type and the clipboard
@@ -362,6 +403,8 @@ public:
   // ---- Tools and help (FormMainDialogs.cpp) ----------------------------------------
   // The OpenDialogKQs filter of Change Offset and Copy Extra Data.
   static constexpr const char *CompanionFilesFilter = "All Files (*.kqz *.kqx *.kqs)";
+  // The folder of the open sprite's file; empty for none or a sprite never saved.
+  QString DocumentFolder() const;
   void ChangeOffset1Click();
   void MassZBufferChange1Click();
   void SHPImport1Click();
@@ -381,8 +424,10 @@ public:
   // Where copies are kept (tests point it elsewhere); the current copy stays where it was.
   void SetRecoveryDir(const std::filesystem::path &root);
   void SetAutosaveInterval(int seconds);
-  // Every change of the document passes here: the current frame changed.
+  // Every change of the document passes here: that frame changed (by default the
+  // current one; null: the whole document).
   void NoteDocumentChange();
+  void NoteDocumentChange(const TKQFFrame *frame);
   // Starts a copy when the document has changes no copy holds (both timers end here).
   void AutosaveTimerTimer();
   void AutosaveStepTimerTimer();
@@ -405,9 +450,6 @@ public:
   void DeleteFrame1Click();
   void MoveFrameBack1Click();
   void MoveFrameForward1Click();
-  // Shows frame `shown` after a frame step (a command, its undo or its redo): the frame
-  // bar's range, the label, the preview and the frame switch follow.
-  void ShowFrameAfterStep(int shown);
   // The frame commands and the frame buttons as the frames allow them.
   void UpdateFrameCommands();
   // Says in the status bar what the undo memory bound did, once.
@@ -430,6 +472,8 @@ public:
 
   // ---- Onion skin and the View menu (FormMainOnionSkin.cpp) ------------------------
   QMenu *View1 = nullptr;
+  // View > Zoom In, Zoom Out, Actual Size, Fit to Window (FormMainCanvas.cpp).
+  QAction *ZoomIn1 = nullptr, *ZoomOut1 = nullptr, *ActualSize1 = nullptr, *FitToWindow1 = nullptr;
   QAction *OnionSkin1 = nullptr;
   QToolButton *OnionSkinButton = nullptr;
   void OnionSkin1Click();
@@ -468,13 +512,20 @@ private:
   void BuildFrameMenu();
   void BuildPlaybackPanel();
   void BuildOnionSkinControls();
+  void BuildViewMenu();
+  void ApplyFocusRules();
+  // SetZoom with the sprite pixel under anchor (a point of the canvas view) kept there.
+  void SetZoomAt(int newZoom, QPoint anchor);
   void SaveAnimationSettings();
   // Runs a frame command on the current frame and shows the frame it names.
-  void RunFrameCommand(int (*command)(TEditorStuff &, int));
+  void RunFrameCommand(TStepPlace (*command)(TEditorStuff &, int));
+  // Shows a command's step and follows its change of the history.
+  void ShowCommandStep(const TStepPlace &place);
   void ShowPlaybackFrame(int index);
 
   std::unique_ptr<TUserPrompts> prompts_;
   std::array<TColor, 2> swatchColours_{};
+  Image darkChecker1_, darkChecker8_;
 
   void AutosaveFailed(const std::string &why);
   void AutosaveSucceeded();
@@ -488,19 +539,13 @@ private:
   bool autosaveDue_ = false; // a copy waits for the mouse button to go up
   bool autosaveFailed_ = false;
   bool clipboardHasImage_ = false;
-  // The sprite pixel a stroke reached last, while a drawing button is held.
-  bool stroking_ = false;
-  int strokeX_ = 0;
-  int strokeY_ = 0;
-  // The last pixel the pencil or eraser applied, in which document (Shift+click).
-  const TKQF *lastAppliedDoc_ = nullptr;
-  int lastAppliedX_ = 0;
-  int lastAppliedY_ = 0;
-  // A line or rectangle being dragged; a fill waiting for the button to go up.
-  TShapeDrag shapeDrag_;
-  bool shapeUsePending_ = false;
-  void ApplyShapeEffect(const TToolEffect &effect);
-  void FinishShapeUse();
+  // The use of a drawing tool between a press on the canvas and the last release.
+  TStroke stroke_;
+  // Tells the recovery copy what a step taken back or made again changed.
+  void NoteStepChange(const TStepPlace &place);
+  // A selection being dragged, and the selection it replaces (Escape brings it back).
+  bool selectionDrag_ = false;
+  TRect selectionBefore_;
   void ShowSelectionSize();
   TPlaybackFrames playback_;
   int playbackFrame_ = 0;

@@ -31,8 +31,10 @@ void TFrmMain::Animation1Click() {
     return RunDocumentWork(text, total, work);
   };
   // The animation plays at the rate the preview plays it.
+  dialog.SettingsPath = AnimationSettingsPath;
   dialog.Prepare(*Ed.Document, ToPath(QString::fromStdString(Ed.FileName())), PlaybackFps->value());
-  Prompts().RunDialog(dialog);
+  if (Prompts().RunDialog(dialog) || dialog.Accepted)
+    ShowWritten(dialog.WrittenNote);
 }
 
 } // namespace kq

@@ -2,6 +2,7 @@
 // lightness bars and markers, the z-buffer bars, and the edit-type buttons.
 #include "colour/ColourField.h"
 #include "colour/ViewColours.h"
+#include "editor/core/EditUndo.h"
 #include "editor/gui/EdLayers.h"
 #include "mainwindow/FormMain.h"
 #include "widgets/ImageView.h"
@@ -14,6 +15,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace kq {
@@ -60,6 +62,7 @@ void TFrmMain::SetSlotColour(TColor colour, int slot, bool keepBar) {
   QPalette palette = swatch->palette();
   palette.setColor(QPalette::Window, ToQColor(colour));
   swatch->setPalette(palette);
+  UpdateSwatchTips();
   if (!keepBar)
     RenderLightnessBar(slot == 1 ? Col1Lum : Col2Lum, colour);
   PlaceLightnessMarker(slot);
@@ -77,8 +80,22 @@ void TFrmMain::PickSlotColour(int slot, TColor colour) {
 }
 
 void TFrmMain::LoadEditColours() {
+  UpdateSwatchTips();
   PickSlotColour(1, Ed.EditColours[Ed.EditType][1]);
   PickSlotColour(0, Ed.EditColours[Ed.EditType][0]);
+}
+
+void TFrmMain::UpdateSwatchTips() {
+  // Side colours are marks, not colours: both buttons mark, the eraser clears; the two
+  // green swatches would not say so by themselves.
+  for (const int slot : {1, 0}) {
+    const QString button =
+        slot == 1 ? QStringLiteral("Left mouse button") : QStringLiteral("Right mouse button");
+    (slot == 1 ? ColPanel1 : ColPanel2)
+        ->setToolTip(Ed.EditType != 1
+                         ? button + QStringLiteral(" colour (X swaps)")
+                         : button + QStringLiteral(": marks side colour (the Eraser clears the mark)"));
+  }
 }
 
 void TFrmMain::SwapSlotColours() {
@@ -186,6 +203,18 @@ void TFrmMain::ConnectColourPickers() {
 void TFrmMain::RGBEditTypeClick(int tag) {
   CommitPendingUndo();
   Ed.EditType = static_cast<uint8_t>(tag);
+  EditTypeShown();
+  if (Ed.Frame != nullptr) {
+    kq::CommitUndo(Ed);
+    PreviewTimerTimer();
+  }
+}
+
+void TFrmMain::EditTypeShown() {
+  const int tag = Ed.EditType;
+  // The buttons follow when an undo, not a click, changed the edit type.
+  const std::array<QToolButton *, 3> buttons = {RGBEditType, EditTypeSideCols, EditTypeZBuffer};
+  buttons[static_cast<size_t>(tag % 3)]->setChecked(true);
   LoadEditColours();
   SideColsButton->setChecked(tag == 1);
   ZBufferButton->setChecked(tag == 2);
@@ -196,10 +225,6 @@ void TFrmMain::RGBEditTypeClick(int tag) {
   UpdatePasteEnabled();
   ZBufferButtonClick();
   RefreshOnionSkin();
-  if (Ed.Frame != nullptr) {
-    CommitUndo();
-    PreviewTimerTimer();
-  }
 }
 
 void TFrmMain::ZBuffCol1Change() {

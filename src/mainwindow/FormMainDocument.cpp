@@ -12,10 +12,12 @@
 #include "mainwindow/AppForms.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
+#include "widgets/KeyFocus.h"
 #include "widgets/PathText.h"
 #include "widgets/UserPrompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -33,7 +35,8 @@ namespace kq {
 void TFrmMain::CloseDocument() {
   StopPlayback();
   Ed.Busy = true;
-  UndoUpdateTimer->stop();
+  // A stroke still drawn on the sprite going away is no step of the next one.
+  stroke_.Finish(Ed);
   DropPendingUndo();
   if (QWidget *focused = focusWidget())
     focused->clearFocus();
@@ -57,19 +60,24 @@ void TFrmMain::ShowDocument() {
   Ed.DrawLocked = true;
   Ed.Busy = false;
   EditingPanel->show();
+  ScrollBox->CentreCanvas();
   TrackBarChange();
   EnableDocumentControls();
+  // The keys are the commands' again, unless the user is typing somewhere.
+  if (QWidget *focused = QApplication::focusWidget(); focused == nullptr || !TakesText(focused))
+    ScrollBox->setFocus(Qt::OtherFocusReason);
   StatusPanels[1]->setText(QStringLiteral("%1x%2").arg(Ed.Width()).arg(Ed.Height()));
+  // The history starts empty at the state just read.
+  Ed.History.MarkSaved();
   Ed.Modified = false;
   UpdateCaption();
+  HistoryChanged();
   DrawLockTimer->start();
   UpdateCanvasCursor();
 }
 
 void TFrmMain::EnableDocumentControls() {
-  OriginalSizeButton->setEnabled(true);
-  ZoomOutButton->setEnabled(true);
-  ZoomInButton->setEnabled(true);
+  UpdateZoomControls();
   FrameBar->setEnabled(true);
   const bool manyFrames = Ed.Document != nullptr && Ed.Document->FrameCount() > 1;
   for (QToolButton *b : {PrevFrameButton, NextFrameButton, PrevFrameButton2, NextFrameButton2})
@@ -114,6 +122,12 @@ void TFrmMain::DrawLockTimerTimer() {
 }
 
 void TFrmMain::SetModified() {
+  // No step holds this change: whatever Undo does now, the document is not its file.
+  Ed.History.ForgetSaved();
+  ShowModified();
+}
+
+void TFrmMain::ShowModified() {
   NoteDocumentChange();
   if (!Ed.Modified) {
     Ed.Modified = true;
@@ -229,6 +243,8 @@ void TFrmMain::ShowUntitled(std::unique_ptr<TKQF> doc) {
   ShowDocument();
   SaveButton->setEnabled(false);
   Save1->setEnabled(false);
+  // No file holds it: no state of its history is a saved one.
+  Ed.History.ForgetSaved();
   Ed.Modified = true;
   UpdateCaption();
   // Work that exists nowhere else: the autosave takes all of it, without waiting for an edit.
@@ -308,6 +324,8 @@ void TFrmMain::SaveFile(const std::filesystem::path &fileName) {
   case TSaveKind::Sprite:
     if (!SaveSpriteFile(fileName)) // makes fileName the document's name
       return;
+    // The history stays; its state now is the one the file holds.
+    Ed.History.MarkSaved();
     Ed.Modified = false;
     SaveButton->setEnabled(true);
     Save1->setEnabled(true);
@@ -346,8 +364,10 @@ void TFrmMain::SaveWithOptions(const std::filesystem::path &fileName) {
 void TFrmMain::NoteCompanionSaved(const std::filesystem::path &fileName) {
   // Written to the document's own file, the companion file holds the work. Under any
   // other name it is an export: the work is still unsaved and its recovery copy stays.
-  if (Ed.FileName() != UntitledName && SameFile(fileName, ToPath(QString::fromStdString(Ed.FileName()))))
+  if (Ed.FileName() != UntitledName && SameFile(fileName, ToPath(QString::fromStdString(Ed.FileName())))) {
+    Ed.History.MarkSaved();
     Ed.Modified = false;
+  }
 }
 
 void TFrmMain::Exit1Click() {

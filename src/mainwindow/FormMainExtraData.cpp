@@ -1,7 +1,7 @@
 // The extra data points of the current frame in the side panel, and Copy Extra Data,
 // which copies the points of every frame between two companion files.
 #include "document/KQ_File.h"
-#include "editor/core/ExtraDataPoints.h"
+#include "editor/core/ExtraDataCommands.h"
 #include "mainwindow/FormMain.h"
 #include "tools/core/ExtraDataCopy.h"
 #include "widgets/PathText.h"
@@ -57,9 +57,12 @@ TExtraDataPoint TFrmMain::FieldsPoint() const {
 void TFrmMain::EDAddButtonClick() {
   if (Ed.Frame == nullptr)
     return;
-  AddExtraPoint(*Ed.Frame, FieldsPoint());
+  const TExtraDataPoint point = FieldsPoint();
+  CommitPendingUndo();
+  AddExtraDataPoint(Ed, point);
   // The points are part of the sprite: leaving it now must ask to save.
-  SetModified();
+  NoteDocumentChange();
+  HistoryChanged();
   RefillExtraDataList();
   ExtraDataList->setCurrentRow(ExtraDataList->count() - 1);
   ExtraDataListClick();
@@ -70,9 +73,11 @@ void TFrmMain::EDEditButtonClick() {
   if (Ed.Frame == nullptr || row < 0)
     return;
   const TExtraDataPoint stored = FieldsPoint();
-  if (!EditExtraPoint(*Ed.Frame, static_cast<size_t>(row), stored))
+  CommitPendingUndo();
+  if (!EditExtraDataPoint(Ed, static_cast<size_t>(row), stored))
     return;
-  SetModified();
+  NoteDocumentChange();
+  HistoryChanged();
   ExtraDataList->item(row)->setText(QString::fromStdString(ExtraDataLine(stored, Ed.Width(), Ed.Height())));
   ExtraDataList->setCurrentRow(row);
   ExtraDataListClick();
@@ -82,8 +87,10 @@ void TFrmMain::EDDeleteButtonClick() {
   const int row = SelectedExtraDataRow();
   if (Ed.Frame == nullptr || row < 0)
     return;
-  const int select = DeleteExtraPoint(*Ed.Frame, static_cast<size_t>(row));
-  SetModified();
+  CommitPendingUndo();
+  const int select = DeleteExtraDataPoint(Ed, static_cast<size_t>(row));
+  NoteDocumentChange();
+  HistoryChanged();
   RefillExtraDataList();
   if (select >= 0)
     ExtraDataList->setCurrentRow(select);

@@ -1,7 +1,7 @@
 // The Frame menu - New, Duplicate, Delete and Move Frame, each one undo step - also on
 // the frame panel's context menu. The operations and their undo steps are the core's
 // (editor/core/FrameOperations.h); the window runs them on the frame shown and then
-// shows the frame they name through the frame switch.
+// shows the frame they name, as after Undo and Redo.
 #include "editor/core/FrameOperations.h"
 #include "mainwindow/AnimationSettings.h"
 #include "mainwindow/FormMain.h"
@@ -39,6 +39,7 @@ void TFrmMain::BuildAnimationControls() {
   BuildFrameMenu();
   BuildPlaybackPanel();
   BuildOnionSkinControls();
+  BuildViewMenu();
   AnimationSettingsPath = SettingsFilePath();
   const TAnimationSettings settings = TAnimationSettings::Load(AnimationSettingsPath);
   {
@@ -48,6 +49,7 @@ void TFrmMain::BuildAnimationControls() {
     const QSignalBlocker blockOnion(OnionSkin1);
     OnionSkin1->setChecked(settings.OnionSkin);
   }
+  (settings.DarkChecker ? CheckerDark1 : CheckerLight1)->setChecked(true);
   PlaybackFpsChange();
   OnionSkinButton->setChecked(settings.OnionSkin);
 }
@@ -56,6 +58,7 @@ void TFrmMain::SaveAnimationSettings() {
   TAnimationSettings settings;
   settings.Fps = PlaybackFps->value();
   settings.OnionSkin = OnionSkin1->isChecked();
+  settings.DarkChecker = CheckerDark1->isChecked();
   settings.Save(AnimationSettingsPath);
 }
 
@@ -85,13 +88,12 @@ void TFrmMain::BuildFrameMenu() {
   FramePanel->addActions(Frame1->actions());
 }
 
-void TFrmMain::RunFrameCommand(int (*command)(TEditorStuff &, int)) {
+void TFrmMain::RunFrameCommand(TStepPlace (*command)(TEditorStuff &, int)) {
   if (!Ed.Document || Ed.Frame == nullptr || Ed.Busy)
     return;
   StopPlayback();
   CommitPendingUndo();
-  ShowFrameAfterStep(command(Ed, FrameBar->value()));
-  UpdateUndoControls();
+  ShowCommandStep(command(Ed, FrameBar->value()));
 }
 
 void TFrmMain::NewFrame1Click() {
@@ -112,22 +114,6 @@ void TFrmMain::MoveFrameBack1Click() {
 
 void TFrmMain::MoveFrameForward1Click() {
   RunFrameCommand([](TEditorStuff &ed, int current) { return MoveFrame(ed, current, 1); });
-}
-
-void TFrmMain::ShowFrameAfterStep(int shown) {
-  if (!Ed.Document || shown < 0)
-    return;
-  StopPlayback();
-  {
-    // The bar moves without switching: the switch below runs once, whatever moved.
-    const QSignalBlocker block(FrameBar);
-    FrameBar->setMaximum(std::max(Ed.Document->FrameCount() - 1, 0));
-    FrameBar->setValue(shown);
-  }
-  // No frame is current at this moment, so the whole document counts as changed (the
-  // recovery copy takes every frame again).
-  MarkModified();
-  TrackBarChange();
 }
 
 void TFrmMain::UpdateFrameCommands() {

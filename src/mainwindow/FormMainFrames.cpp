@@ -1,10 +1,12 @@
 // Choosing the current frame, the frame switch, and the preview.
+#include "editor/core/FrameSwitch.h"
 #include "editor/gui/EdLayers.h"
 #include "mainwindow/FormMain.h"
 #include "widgets/ImageView.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -38,37 +40,55 @@ void TFrmMain::TrackBarChange() {
   if (FrameBar->value() != Ed.LastFrameIndex)
     StopPlayback();
   const TBusyScope busy(Ed);
-  const int position = FrameBar->value();
-  TKQFFrame &frame = Ed.Document->GetFrame(position);
-  Ed.Frame = &frame;
+  SwitchFrame(Ed, FrameBar->value());
+  FrameShown();
+}
+
+void TFrmMain::FrameShown() {
+  const int position = Ed.LastFrameIndex;
+  {
+    // The bar follows without switching again.
+    const QSignalBlocker block(FrameBar);
+    FrameBar->setMaximum(std::max(Ed.Document->FrameCount() - 1, 0));
+    FrameBar->setValue(position);
+  }
   FrameLabel->setText(QStringLiteral("%1/%2").arg(position + 1).arg(Ed.Document->FrameCount()));
-  // A file may name a current layer the frame does not have.
-  frame.CurrentLayer = std::clamp<uint8_t>(frame.CurrentLayer, 1, frame.LayerCount());
-
-  const int count = frame.LayerCount();
-  for (int i = 1; i <= count; ++i)
-    RefreshLayer(i);
-  for (int i = count + 1; i <= Ed.ShownLayerCount; ++i) {
-    Ed.SetPictureVisible(i - 1, false);
-    LayerList->SetRowShown(i - 1, false);
-  }
-  Ed.RenderSideColsImage();
-  Ed.RenderZBufferImage();
-  Ed.ShownLayerCount = count;
-
-  Ed.Layer = &Ed.GetLayer(frame, frame.CurrentLayer);
-  DeleteLayerButton->setEnabled(frame.CurrentLayer > 1);
-  CommitUndo();
-  if (position != Ed.LastFrameIndex) {
-    ClearUndo();
-  }
-  Ed.LastFrameIndex = position;
+  RefreshLayerRows();
+  DeleteLayerButton->setEnabled(Ed.Frame->CurrentLayer > 1);
   PreviewTimerTimer();
   RefillExtraDataList();
   EDEditButton->setEnabled(false);
   EDDeleteButton->setEnabled(false);
   RefreshOnionSkin();
   UpdateFrameCommands();
+}
+
+void TFrmMain::ShowStepPlace(const TStepPlace &place) {
+  if (!Ed.Document || Ed.Document->FrameCount() == 0)
+    return;
+  // Another frame, or other frames: the playing preview stops, as at a frame switch.
+  if (place.Reach == TStepReach::Frames || place.Frame != Ed.LastFrameIndex)
+    StopPlayback();
+  const TBusyScope busy(Ed);
+  const TPlaceShown shown = ShowPlace(Ed, place);
+  if (shown.EditType)
+    EditTypeShown();
+  if (shown.Frame) {
+    FrameShown();
+    return;
+  }
+  if (shown.Layer || place.Reach == TStepReach::Visibility) {
+    RefreshLayerRows();
+    DeleteLayerButton->setEnabled(Ed.Frame->CurrentLayer > 1);
+  }
+  if (place.Reach == TStepReach::Points) {
+    RefillExtraDataList();
+    EDEditButton->setEnabled(false);
+    EDDeleteButton->setEnabled(false);
+  }
+  // The step marked the frame's composite stale; the preview follows as after drawing.
+  if (place.Reach != TStepReach::Points && !PreviewTimer->isActive())
+    PreviewTimer->start();
 }
 
 void TFrmMain::PrevFrameButtonClick() {

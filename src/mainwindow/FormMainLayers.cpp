@@ -1,68 +1,62 @@
 // The layer panel's handlers: selecting, showing, hiding, adding and deleting layers.
+// Adding, deleting, hiding and showing are steps of the history (LayerOperations.h).
+#include "editor/core/EditUndo.h"
+#include "editor/core/LayerOperations.h"
 #include "editor/gui/EdLayers.h"
 #include "mainwindow/FormMain.h"
 
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
-
 namespace kq {
 
-void TFrmMain::RefreshLayer(int index) {
-  Ed.RefreshLayer(index);
-  const int row = index - 1;
-  LayerList->SetRowVisible(row, Ed.LayerShown(index));
-  LayerList->SetRowShown(row, true);
-  LayerList->SetRowCurrent(row, index == Ed.Frame->CurrentLayer);
+void TFrmMain::RefreshLayerRows() {
+  const int count = Ed.Frame->LayerCount();
+  for (int index = 1; index <= count; ++index) {
+    const int row = index - 1;
+    LayerList->SetRowVisible(row, Ed.LayerShown(index));
+    LayerList->SetRowShown(row, true);
+    LayerList->SetRowCurrent(row, index == Ed.Frame->CurrentLayer);
+  }
+  for (int row = count; row < TEdLayers::RowCount; ++row)
+    if (LayerList->RowShown(row))
+      LayerList->SetRowShown(row, false);
 }
 
 void TFrmMain::AddLayerButtonClick() {
-  if (Ed.Frame == nullptr || Ed.Busy)
-    return;
-  TKQFFrame &frame = *Ed.Frame;
   // A frame holds at most 255 layers; a full frame takes no more.
-  if (frame.LayerCount() >= TKQF::MaxLayers)
+  if (Ed.Frame == nullptr || Ed.Busy || !CanAddLayer(Ed))
     return;
   CommitPendingUndo();
-  const uint8_t current = frame.CurrentLayer;
-  if (current == 1 || current == frame.LayerCount()) {
-    Ed.Document->AddLayers(frame, 1);
-    frame.CurrentLayer = frame.LayerCount();
-  } else {
-    ShiftLayerRecords(current);
-    Ed.Document->InsertLayers(frame, current, 1);
-  }
-  TKQFLayer &layer = Ed.GetLayer(frame, frame.CurrentLayer);
-  Ed.Layer = &layer;
-  Ed.Document->EnsureLayerPlanes(layer);
-  std::fill(layer.Pixels.begin(), layer.Pixels.end(), uint16_t{0});
-  std::fill(layer.Alpha.begin(), layer.Alpha.end(), uint8_t{0});
-  MarkModified();
-  TrackBarChange();
-  DeleteLayerButton->setEnabled(frame.CurrentLayer > 1);
+  ShowCommandStep(AddLayer(Ed));
 }
 
 void TFrmMain::DeleteLayerButtonClick() {
-  if (Ed.Frame == nullptr || Ed.Busy || Ed.Frame->CurrentLayer <= 1)
+  if (Ed.Frame == nullptr || Ed.Busy || !CanDeleteLayer(Ed))
     return;
-  TKQFFrame &frame = *Ed.Frame;
   CommitPendingUndo();
-  DropLayerRecords(frame.CurrentLayer);
-  Ed.Document->DeleteLayer(frame, frame.CurrentLayer);
-  if (frame.CurrentLayer > frame.LayerCount())
-    frame.CurrentLayer = frame.LayerCount();
-  MarkModified();
-  TrackBarChange();
+  ShowCommandStep(DeleteLayer(Ed));
 }
 
 void TFrmMain::LayerClick(int) {
   DeleteLayerButton->setEnabled(Ed.Frame != nullptr && Ed.Frame->CurrentLayer > 1);
-  CommitUndo();
+  // A stroke still drawn belongs to the layer it was drawn on; the tools now edit this one.
+  CommitPendingUndo();
+  if (Ed.Frame != nullptr && !SnapshotIsCurrent(Ed))
+    kq::CommitUndo(Ed);
 }
 
-void TFrmMain::LayerCheckClick(int) {
-  MarkModified();
+void TFrmMain::LayerCheckClick(int row) {
+  if (Ed.Frame == nullptr)
+    return;
+  const int layer = row + 1;
+  const bool visible = LayerList->Row(row).Button->isChecked();
+  CommitPendingUndo();
+  const std::optional<TStepPlace> place = SetLayerVisible(Ed, layer, visible);
+  // The button shows what the layer is now, whatever happened.
+  LayerList->SetRowVisible(row, Ed.LayerShown(layer));
+  if (place)
+    ShowCommandStep(*place);
 }
 
 } // namespace kq

@@ -8,9 +8,11 @@
 #include "widgets/DigitKeyFilter.h"
 #include "widgets/Icons.h"
 #include "widgets/ImageView.h"
+#include "widgets/KeyFocus.h"
 #include "widgets/QtChild.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QGuiApplication>
@@ -22,9 +24,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -63,7 +65,7 @@ QFrame *MakePanel(QWidget *parent, int height) {
 }
 
 QAction *AddItem(QMenu *menu, const char *caption, const char *icon = nullptr) {
-  QAction *action = menu->addAction(QString::fromLatin1(caption));
+  QAction *action = menu->addAction(QString::fromUtf8(caption));
   if (icon != nullptr)
     action->setIcon(KQIcon(icon));
   return action;
@@ -117,29 +119,55 @@ void TFrmMain::BuildForm() {
   BuildSidePanel();
   BuildStatusBar();
   BuildTimers();
-  BuildShortcuts();
   BuildAnimationControls();
+  BuildHistoryPanel();
+  BuildShortcuts();
+  ApplyFocusRules();
+}
+
+void TFrmMain::ApplyFocusRules() {
+  // Only text fields and the canvas area take the keyboard focus: a key does what its
+  // menu item does wherever else the user clicked. The canvas area takes it from a
+  // click (Enter plays there), the text fields from a click or from Tab among
+  // themselves; none is reached by Tab from the canvas.
+  for (QWidget *widget : findChildren<QWidget *>()) {
+    if (TakesText(widget) || widget == ScrollBox || widget == EditingPanel)
+      continue;
+    if (widget->parentWidget() != nullptr && TakesText(widget->parentWidget()))
+      continue; // a spin box's own line edit
+    widget->setFocusPolicy(Qt::NoFocus);
+  }
+  PlaybackFps->setFocusPolicy(Qt::ClickFocus);
+  // Enter or Escape in the speed box ends the typing: the keys go back to the canvas.
+  PlaybackFps->installEventFilter(MakeChild<TReturnFocusFilter>(PlaybackFps, ScrollBox));
+  // When the focused field goes (its panel hidden), the canvas area takes the focus
+  // rather than the next field.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    if (now == nullptr && old != nullptr && old->window() == this && isActiveWindow())
+      ScrollBox->setFocus(Qt::OtherFocusReason);
+  });
+  ScrollBox->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmMain::BuildMenus() {
   QMenuBar *bar = menuBar();
 
   File1 = bar->addMenu(QStringLiteral("File"));
-  New1 = AddItem(File1, "New", "new");
-  Open1 = AddItem(File1, "Open", "open");
+  New1 = AddItem(File1, "New…", "new");
+  Open1 = AddItem(File1, "Open…", "open");
   Reopen1 = File1->addMenu(KQIcon("reopen"), QStringLiteral("Reopen"));
   Reopen1->setEnabled(false);
   File1->addSeparator();
   Save1 = AddItem(File1, "Save", "save");
   Save1->setEnabled(false);
-  SaveAs1 = AddItem(File1, "Save As", "saveas");
+  SaveAs1 = AddItem(File1, "Save As…", "saveas");
   SaveAs1->setEnabled(false);
   File1->addSeparator();
   Import1 = File1->addMenu(KQIcon("import"), QStringLiteral("Import"));
-  FromPNGs1 = AddItem(Import1, "From PNGs", "pngs");
+  FromPNGs1 = AddItem(Import1, "From PNGs…", "pngs");
   Export1 = File1->addMenu(KQIcon("export"), QStringLiteral("Export"));
   Export1->setEnabled(false);
-  AsPNG1 = AddItem(Export1, "As PNGs", "pngs");
+  AsPNG1 = AddItem(Export1, "As PNGs…", "pngs");
   AsSHP1 = Export1->addAction(KQIcon("shp"), QStringLiteral("SHP…"));
   Animation1 = Export1->addAction(KQIcon("animation"), QStringLiteral("Animation…"));
   ConnectAction(Animation1, &TFrmMain::Animation1Click);
@@ -172,13 +200,13 @@ void TFrmMain::BuildMenus() {
   Selection1->menuAction()->setVisible(false);
 
   Tools1 = bar->addMenu(QStringLiteral("Tools"));
-  ChangeOffset1 = AddItem(Tools1, "Change Offset", "offset");
-  CopyExtraData1 = AddItem(Tools1, "Copy Extra Data", "copyextra");
-  MassZBufferChange1 = AddItem(Tools1, "Mass ZBuffer Change", "zbuffer");
-  SHPImport1 = AddItem(Tools1, "SHP Import", "shp");
+  ChangeOffset1 = AddItem(Tools1, "Change Offset…", "offset");
+  CopyExtraData1 = AddItem(Tools1, "Copy Extra Data…", "copyextra");
+  MassZBufferChange1 = AddItem(Tools1, "Mass ZBuffer Change…", "zbuffer");
+  SHPImport1 = AddItem(Tools1, "SHP Import…", "shp");
 
   Help1 = bar->addMenu(QStringLiteral("Help"));
-  About1 = AddItem(Help1, "About", "about");
+  About1 = AddItem(Help1, "About…", "about");
 
   ConnectAction(New1, &TFrmMain::New1Click);
   ConnectAction(Open1, &TFrmMain::Open1Click);
@@ -318,10 +346,8 @@ void TFrmMain::BuildVerticalToolBar() {
 }
 
 void TFrmMain::BuildCanvasArea() {
-  ScrollBox = MakeChild<QScrollArea>(BackLeftPanel);
+  ScrollBox = MakeChild<TCanvasScrollArea>(BackLeftPanel);
   ScrollBox->setFrameStyle(QFrame::NoFrame);
-  ScrollBox->setWidgetResizable(false);
-  ScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QPalette grey = ScrollBox->palette();
   grey.setColor(QPalette::Window, QColor(0x6C, 0x6C, 0x6C));
   ScrollBox->setPalette(grey);
@@ -331,8 +357,8 @@ void TFrmMain::BuildCanvasArea() {
 
   EditingPanel = MakeChild<TCanvasWidget>(ScrollBox, Ed);
   EditingPanel->resize(0, 0);
-  ScrollBox->setWidget(EditingPanel);
   EditingPanel->hide();
+  ScrollBox->SetCanvas(EditingPanel);
 
   // Reads the clipboard back for checking; never shown.
   Button1 = MakeChild<QPushButton>(ScrollBox, QStringLiteral("Paste Test"));
@@ -555,7 +581,6 @@ void TFrmMain::BuildTimers() {
   };
   DrawLockTimer = make(1000, &TFrmMain::DrawLockTimerTimer);
   PreviewTimer = make(500, &TFrmMain::PreviewTimerTimer);
-  UndoUpdateTimer = make(1000, &TFrmMain::UndoUpdateTimerTimer);
   SelectionTimer = make(100, &TFrmMain::SelectionTimerTimer);
 }
 

@@ -46,16 +46,21 @@ void TFrmMain::AsPNG1Click() {
       return;
   }
   // A stop writes nothing: the images replace files only once all are made.
-  RunDocumentWork(QStringLiteral("Exporting the frames as PNG images"), doc.FrameCount(),
-                  [&doc, &first](const TFrameProgress &progress) { ExportPngSeries(doc, first, progress); });
+  if (RunDocumentWork(
+          QStringLiteral("Exporting the frames as PNG images"), doc.FrameCount(),
+          [&doc, &first](const TFrameProgress &progress) { ExportPngSeries(doc, first, progress); }))
+    ShowWritten(QStringLiteral("Wrote the PNG series from %1: %2 frames")
+                    .arg(FromPath(first.filename()))
+                    .arg(doc.FrameCount()));
 }
 
 void TFrmMain::FromPNGs1Click() {
   if (CheckFileSave())
     return;
-  QString start = PngDialogDir;
-  if (start.isEmpty() && Ed.Document && Ed.FileName() != UntitledName)
-    start = FromPath(ToPath(QString::fromStdString(Ed.FileName())).parent_path());
+  // The open sprite's folder first, then the last one used.
+  QString start = DocumentFolder();
+  if (start.isEmpty())
+    start = PngDialogDir;
   const QString chosen = Prompts().ChooseOpenPicture(this, QStringLiteral("Import From PNGs"), start,
                                                      QString::fromLatin1(kSeriesFilter));
   if (chosen.isEmpty())
@@ -74,8 +79,10 @@ void TFrmMain::FromPNGs1Click() {
   } catch (const std::bad_alloc &) {
     throw Error(first, "not enough memory for a sprite of all the frames of this series");
   }
+  const int frames = doc->FrameCount();
   CloseDocument();
   ShowUntitled(std::move(doc));
+  ShowWritten(QStringLiteral("Imported %1 frames from %2").arg(frames).arg(FromPath(first.filename())));
 }
 
 } // namespace kq

@@ -100,8 +100,12 @@ void TFrmMain::SetAutosaveInterval(int seconds) {
 }
 
 void TFrmMain::NoteDocumentChange() {
+  NoteDocumentChange(Ed.Frame);
+}
+
+void TFrmMain::NoteDocumentChange(const TKQFFrame *frame) {
   // A null frame stands for the whole document.
-  Recovery->FrameChanged(Ed.Frame);
+  Recovery->FrameChanged(frame);
   AutosaveQuietTimer->start();
 }
 
@@ -296,6 +300,8 @@ void TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
   SaveButton->setEnabled(named);
   Save1->setEnabled(named);
   FrameBar->setValue(std::clamp(copy.Info.CurrentFrame, 0, Ed.Document->FrameCount() - 1));
+  // The copy holds work no file holds.
+  Ed.History.ForgetSaved();
   Ed.Modified = true;
   UpdateCaption();
   try {

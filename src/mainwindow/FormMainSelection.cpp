@@ -4,6 +4,7 @@
 // read only that (a DIB on Windows).
 #include "base/Error.h"
 #include "document/PngIO.h"
+#include "editor/core/EditUndo.h"
 #include "editor/core/PastePicture.h"
 #include "editor/core/Selection.h"
 #include "mainwindow/FormMain.h"
@@ -73,6 +74,8 @@ void TFrmMain::SetSelection(int x1, int y1, int x2, int y2) {
   SetSelectionRect(Ed, x1, y1, x2, y2);
   SelectionTimerTimer();
   const bool some = Ed.HasSelection();
+  if (SelectionSizePanel != nullptr)
+    ShowSelectionSize();
   Copy1->setEnabled(some);
   Cut1->setEnabled(some);
   Delete1->setEnabled(some);
@@ -91,7 +94,7 @@ void TFrmMain::SelectAll1Click() {
 }
 
 void TFrmMain::SelectNone1Click() {
-  if (!Ed.Document)
+  if (!Ed.Document || CancelCanvasDrag())
     return;
   SetSelection(-1, -1, -1, -1);
 }
@@ -115,30 +118,46 @@ void TFrmMain::Cut1Click() {
   if (!Ed.Document)
     return;
   Copy1Click();
-  Delete1Click();
+  DeleteSelectionAs(TPixelAction::Cut);
 }
 
 void TFrmMain::Delete1Click() {
+  DeleteSelectionAs(TPixelAction::Delete);
+}
+
+void TFrmMain::DeleteSelectionAs(TPixelAction action) {
   if (!Ed.Document || !Ed.HasSelection())
     return;
   CommitPendingUndo();
   if (!DeleteSelection(Ed))
     return;
-  RestartUndoTimer();
+  kq::CommitUndo(Ed, action);
   MarkModified();
+  HistoryChanged();
 }
 
 void TFrmMain::Paste1Click() {
-  if (!Ed.Document || Ed.Frame == nullptr || Ed.EditType != 0)
+  if (!Ed.Document || Ed.Frame == nullptr)
     return;
+  if (Ed.EditType != 0) {
+    // The key reaches here in every edit type: say why nothing happens.
+    statusBar()->showMessage(
+        QStringLiteral("Nothing was pasted: a picture goes into a layer. Choose the RGB "
+                       "edit type to paste; %1 works on the frame's %2.")
+            .arg(Ed.EditType == 1 ? QStringLiteral("Side Colours") : QStringLiteral("ZBuffer"),
+                 Ed.EditType == 1 ? QStringLiteral("side-colour marks") : QStringLiteral("depths")),
+        kStatusMessageMs);
+    return;
+  }
   // Read first: a picture that cannot be pasted changes nothing.
   const Image picture = ClipboardPicture();
   CommitPendingUndo();
   const TRect area = PasteIntoLayer(Ed, picture);
   if (area.Empty())
     return;
-  CommitUndo();
+  kq::CommitUndo(Ed, TPixelAction::Paste);
   MarkModified();
+  HistoryChanged();
   SetSelection(area.Left(), area.Top(), area.Right(), area.Bottom());
   if (area.W < picture.width() || area.H < picture.height())
     statusBar()->showMessage(
@@ -151,7 +170,8 @@ void TFrmMain::Paste1Click() {
 }
 
 void TFrmMain::UpdatePasteEnabled() {
-  Paste1->setEnabled(Ed.Document != nullptr && Ed.EditType == 0 && clipboardHasImage_);
+  // In the other edit types too, where Paste says why it pastes nothing.
+  Paste1->setEnabled(Ed.Document != nullptr && clipboardHasImage_);
 }
 
 void TFrmMain::ClipboardChanged() {

@@ -25,6 +25,13 @@ QList<QKeySequence> KeysFor(const QKeySequence &first, QKeySequence::StandardKey
   return keys;
 }
 
+// keys and one more, once.
+QList<QKeySequence> AndKey(QList<QKeySequence> keys, const QKeySequence &more) {
+  if (!keys.contains(more))
+    keys << more;
+  return keys;
+}
+
 // The platform's keys for a command, or the usual key where the platform has none
 // (Save As has none on a plain X11 desktop).
 QList<QKeySequence> StandardKeys(QKeySequence::StandardKey standard, const QKeySequence &usual) {
@@ -57,7 +64,9 @@ void TFrmMain::BuildShortcuts() {
       {SaveAs1, StandardKeys(QKeySequence::SaveAs, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S))},
       {Exit1, StandardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q))},
       {Undo1, KeysFor(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo)},
-      {Redo1, KeysFor(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), QKeySequence::Redo)},
+      // Ctrl+Y as well on every platform: the other editors' habit.
+      {Redo1, AndKey(KeysFor(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), QKeySequence::Redo),
+                     QKeySequence(Qt::CTRL | Qt::Key_Y))},
       {Paste1, KeysFor(QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence::Paste)},
       // The keys every editor deletes and drops a selection with; in a text field they
       // edit the text.
@@ -99,17 +108,20 @@ void TFrmMain::BuildShortcuts() {
   press({LineButton}, {QKeySequence(Qt::Key_L)});
   press({RectangleButton}, {QKeySequence(Qt::Key_U)});
   // Ctrl+= too: on most keyboards + is the shifted =.
-  QList<QKeySequence> zoomInKeys = StandardKeys(QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus));
-  if (!zoomInKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Equal)))
-    zoomInKeys << QKeySequence(Qt::CTRL | Qt::Key_Equal);
-  press({ZoomInButton}, zoomInKeys);
-  press({ZoomOutButton}, StandardKeys(QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)));
+  const QList<QKeySequence> zoomInKeys =
+      AndKey(StandardKeys(QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus)),
+             QKeySequence(Qt::CTRL | Qt::Key_Equal));
+  ZoomIn1->setShortcuts(zoomInKeys);
+  ZoomOut1->setShortcuts(StandardKeys(QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)));
+  ActualSize1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+  FitToWindow1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+  for (const auto &[button, action] : {std::pair{ZoomInButton, ZoomIn1}, std::pair{ZoomOutButton, ZoomOut1},
+                                       std::pair{OriginalSizeButton, ActualSize1}})
+    AddKeyToTip(button, action->shortcuts());
   press({PrevFrameButton, PrevFrameButton2}, {QKeySequence(Qt::Key_Comma)});
   press({NextFrameButton, NextFrameButton2}, {QKeySequence(Qt::Key_Period)});
 
   keyAction({QKeySequence(Qt::Key_X)}, [this] { RunCommand([this] { SwapSlotColours(); }); });
-  for (QFrame *swatch : {ColPanel1, ColPanel2})
-    swatch->setToolTip(swatch->toolTip() + QStringLiteral(" (X swaps)"));
 }
 
 } // namespace kq

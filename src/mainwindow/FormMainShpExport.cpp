@@ -2,10 +2,12 @@
 #include "base/FileIO.h"
 #include "mainwindow/FormMain.h"
 #include "shp/gui/FormSHPExport.h"
+#include "widgets/OutputNames.h"
 #include "widgets/PathText.h"
 #include "widgets/UserPrompts.h"
 
 #include <QDir>
+#include <QLineEdit>
 
 namespace kq {
 
@@ -19,7 +21,8 @@ void TFrmMain::AsSHP1Click() {
   TFrmSHPExport dialog(this);
   dialog.SetPrompts(&Prompts());
   dialog.Prepare(*Ed.Document, offered);
-  Prompts().RunDialog(dialog);
+  if (Prompts().RunDialog(dialog) || dialog.Accepted)
+    ShowWritten(WroteText(ToPath(dialog.FileEdit->text().trimmed()), Ed.Document->FrameCount()));
   dialog.Release();
   dialog.SetPrompts(nullptr);
 }

@@ -14,12 +14,18 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
 #include <exception>
 
 namespace kq {
+
+namespace {
+// How long the note of what was written stays in the status bar.
+constexpr int kWrittenMessageMs = 15000;
+} // namespace
 
 TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), prompts_(std::make_unique<TQtPrompts>()) {
   // The swatches start with no colour, so that loading the first pair draws the bars.
@@ -47,6 +53,11 @@ void TFrmMain::RunCommand(const std::function<void()> &command) {
   }
 }
 
+void TFrmMain::ShowWritten(const QString &text) {
+  if (!text.isEmpty())
+    statusBar()->showMessage(text, kWrittenMessageMs);
+}
+
 void TFrmMain::FormCreate() {
   // 1. Title and caption.
   ApplicationTitle = QString::fromLatin1(ApplicationTitleText);
@@ -70,8 +81,8 @@ void TFrmMain::FormCreate() {
   // 7. Backgrounds of canvas and preview.
   Ed.SetBackground(
       TileToSize(Checker2(), std::max(Ed.Background.width(), 2), std::max(Ed.Background.height(), 2)));
-  Ed.ZoomedBackground = &Checker1();
-  PreviewBack->SetPicture(TileToSize(Checker8(), PreviewBack->width(), PreviewBack->height()));
+  Ed.ZoomedBackground = &CanvasChecker(1);
+  PreviewBack->SetPicture(TileToSize(CanvasChecker(8), PreviewBack->width(), PreviewBack->height()));
 
   // 8. Qt paints double-buffered already.
 

@@ -1,38 +1,49 @@
-// Undo and redo: the window's side of the undo unit - the commit timer, the Undo and
-// Redo controls (which reach frame commands too), and what the memory bound dropped.
+// Undo and redo: the window's side of the document's history - ending a stroke as its
+// step, the Undo and Redo controls, moving through the history (also from the History
+// panel), the caption's "*" that follows the saved state, and what the memory bound
+// dropped.
 #include "editor/core/EditUndo.h"
-#include "editor/core/FrameOperations.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/HistoryPanel.h"
 #include "widgets/QtChild.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <optional>
+
 namespace kq {
 
-void TFrmMain::RestartUndoTimer() {
-  UndoUpdateTimer->start(); // start() restarts a running timer
-  // A pending change can be undone at once (Undo commits it first), and it drops the
-  // plane's redo records when it is committed.
-  SetUndoControls(true, false);
+void TFrmMain::CommitPendingUndo() {
+  if (stroke_.Finish(Ed))
+    HistoryChanged();
 }
 
-void TFrmMain::CommitUndo() {
-  UndoUpdateTimer->stop();
-  kq::CommitUndo(Ed);
+void TFrmMain::HistoryChanged() {
   UpdateUndoControls();
+  // Undoing back to the state the file holds clears the "*"; any other state sets it.
+  const bool modified = Ed.Document != nullptr && (UndoPending(Ed) || !Ed.History.AtSaved());
+  if (modified != Ed.Modified) {
+    Ed.Modified = modified;
+    UpdateCaption();
+  }
+  if (HistoryPanel != nullptr)
+    HistoryPanel->Refresh();
 }
 
 void TFrmMain::UpdateUndoControls() {
-  SetUndoControls(Ed.Document != nullptr && CanUndo(Ed), Ed.Document != nullptr && CanRedo(Ed));
+  SetUndoControls(CanUndo(Ed), CanRedo(Ed));
   ReportUndoLimit();
 }
 
 void TFrmMain::ReportUndoLimit() {
-  const TUndoLimitNews news = Ed.Undo.TakeLimitNews();
+  const TUndoLimitNews news = Ed.History.TakeLimitNews();
   if (!news.TooLarge && !news.DroppedOldest)
     return;
   if (UndoLimitStatus == nullptr) {
@@ -57,56 +68,78 @@ void TFrmMain::SetUndoControls(bool undo, bool redo) {
   RedoButton->setEnabled(redo);
 }
 
-void TFrmMain::UndoUpdateTimerTimer() {
-  UndoUpdateTimer->stop();
-  CommitUndo();
-}
-
-void TFrmMain::CommitPendingUndo() {
-  // A fill, line or rectangle is pending without the timer until its button goes up.
-  if (UndoUpdateTimer->isActive() || UndoPending(Ed))
-    UndoUpdateTimerTimer();
-}
-
-void TFrmMain::ClearUndo() {
-  Ed.Undo.ClearUndo();
-  UpdateUndoControls();
-}
-
 void TFrmMain::DropPendingUndo() {
   kq::DropPendingUndo(Ed);
-  UpdateUndoControls();
-}
-
-void TFrmMain::ShiftLayerRecords(int layer) {
-  Ed.Undo.ShiftLayerRecords(static_cast<uint16_t>(layer));
-}
-
-void TFrmMain::DropLayerRecords(int layer) {
-  Ed.Undo.DropLayerRecords(static_cast<uint16_t>(layer));
+  HistoryChanged();
 }
 
 void TFrmMain::Undo1Click() {
-  if (!Ed.Document || Ed.Frame == nullptr)
+  if (!Ed.Document)
     return;
+  // A stroke still being drawn is the newest step.
   CommitPendingUndo();
-  // The current plane's own steps are newer than any frame operation.
-  if (UndoCurrentPlane(Ed))
-    MarkModified();
-  else if (CanUndoFrameStep(Ed))
-    ShowFrameAfterStep(UndoFrameStep(Ed));
-  UpdateUndoControls();
+  if (Ed.History.CanUndo())
+    GoToHistoryStep(Ed.History.Done() - 1);
 }
 
 void TFrmMain::Redo1Click() {
-  if (!Ed.Document || Ed.Frame == nullptr)
+  if (!Ed.Document)
     return;
   CommitPendingUndo();
-  if (RedoCurrentPlane(Ed))
-    MarkModified();
-  else if (CanRedoFrameStep(Ed))
-    ShowFrameAfterStep(RedoFrameStep(Ed));
-  UpdateUndoControls();
+  if (Ed.History.CanRedo())
+    GoToHistoryStep(Ed.History.Done() + 1);
+}
+
+void TFrmMain::NoteStepChange(const TStepPlace &place) {
+  if (place.Reach == TStepReach::Frames || place.Frame < 0 || place.Frame >= Ed.Document->FrameCount())
+    NoteDocumentChange(nullptr);
+  else
+    NoteDocumentChange(&Ed.Document->GetFrame(place.Frame));
+}
+
+void TFrmMain::ShowCommandStep(const TStepPlace &place) {
+  NoteStepChange(place);
+  ShowStepPlace(place);
+  HistoryChanged();
+}
+
+void TFrmMain::GoToHistoryStep(size_t done) {
+  // While another thread reads the document (saving), nothing may change it.
+  if (!Ed.Document || Ed.Frame == nullptr || Ed.Busy)
+    return;
+  CommitPendingUndo();
+  done = std::min(done, Ed.History.Count());
+  // Only the last step's place is shown: the steps before it are passed on the way.
+  std::optional<TStepPlace> last;
+  const auto showLast = [&] {
+    if (last)
+      ShowStepPlace(*last);
+    HistoryChanged();
+  };
+  try {
+    while (Ed.History.Done() != done) {
+      const std::optional<TStepPlace> place = Ed.History.Done() > done ? UndoStep(Ed) : RedoStep(Ed);
+      if (!place)
+        break; // the memory bound took the rest
+      last = place;
+      NoteStepChange(*place);
+    }
+  } catch (...) {
+    // A step that cannot run stays where it is; what ran before it is shown.
+    showLast();
+    throw;
+  }
+  showLast();
+}
+
+void TFrmMain::BuildHistoryPanel() {
+  HistoryPanel = MakeChild<THistoryPanel>(this, Ed.History);
+  HistoryPanel->OnGoTo = [this](size_t done) { RunCommand([this, done] { GoToHistoryStep(done); }); };
+  addDockWidget(Qt::RightDockWidgetArea, HistoryPanel);
+  HistoryPanel->hide();
+  History1 = HistoryPanel->toggleViewAction();
+  History1->setText(QStringLiteral("History"));
+  View1->addAction(History1);
 }
 
 } // namespace kq

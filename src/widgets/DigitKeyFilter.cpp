@@ -7,8 +7,10 @@
 
 namespace kq {
 
-void TDigitKeyFilter::Install(QLineEdit *edit) {
-  edit->installEventFilter(MakeChild<TDigitKeyFilter>(edit));
+TDigitKeyFilter *TDigitKeyFilter::Install(QLineEdit *edit) {
+  auto *filter = MakeChild<TDigitKeyFilter>(edit);
+  edit->installEventFilter(filter);
+  return filter;
 }
 
 bool TDigitKeyFilter::eventFilter(QObject *watched, QEvent *event) {
@@ -18,7 +20,8 @@ bool TDigitKeyFilter::eventFilter(QObject *watched, QEvent *event) {
     const QString text = key->text();
     if (!text.isEmpty() && (key->modifiers() & chords) == 0) {
       const QChar c = text.front();
-      if (c.isPrint() && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+      if (c.isPrint() && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) &&
+          !(AllowMinus && c == QLatin1Char('-')))
         return true;
     }
   }

@@ -19,7 +19,7 @@ using Result = kqtest::TKqtoolResult;
 
 // A folder with sprite.kqf (64 frames of 12 x 6, a few opaque pixels, one side-marked),
 // shadows.kqf (64 frames), few.kqf (3 frames), a palette folder with TS/unittem.pal and
-// TD/temperat.pal, an old out.shp, a short palette and a folder where a file
+// TD/temperat.pal, an old out.shp, a short and a long palette and a folder where a file
 // would go.
 struct Files {
   kqtest::TempDir dir;
@@ -50,6 +50,7 @@ struct Files {
     }
     kqtest::WriteAll(dir / "out.shp", {7, 7, 7});
     kqtest::WriteAll(dir / "short.pal", Bytes(700, 9));
+    kqtest::WriteAll(dir / "long.pal", Bytes(769, 9));
     fs::create_directories(dir / "taken.shp");
   }
   std::string operator/(const std::string &name) const { return (dir.path() / name).string(); }
@@ -158,9 +159,17 @@ TEST(ShpExportCommand, RefusalsExitWithTheirStatusAndLeaveOutAsItWas) {
        1,
        "Tiberian Sun / Red Alert 2 layout only"},
       {{f / "missing.kqf", f / "out.shp", "--palette-dir", f / "pal"}, 1, "missing.kqf"},
+      // A game palette is 768 bytes exactly: shorter and longer files are refused by size.
       {{f / "sprite.kqf", f / "out.shp", "--palette", f / "short.pal", "--layout", "td"},
        1,
-       "this file only 700"},
+       "exactly 768 bytes, this file 700"},
+      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "long.pal", "--layout", "td"},
+       1,
+       "exactly 768 bytes, this file 769"},
+      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "sprite.kqf", "--layout", "td"},
+       1,
+       "sprite.kqf: is no game palette: a palette holds exactly 768 bytes, this file " +
+           std::to_string(fs::file_size(f / "sprite.kqf"))},
       // A target that cannot be written: an error, and the folder in its place untouched.
       {{f / "sprite.kqf", f / "taken.shp", "--palette-dir", f / "pal", "--layout", "ts"}, 1, "taken.shp"},
   };

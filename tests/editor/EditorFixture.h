@@ -4,8 +4,10 @@
 // snapshot taken: the state the window is in one second after showing a sprite.
 #include "editor/core/EdUnit.h"
 #include "editor/core/EditUndo.h"
+#include "editor/core/FrameSwitch.h"
 
 #include <memory>
+#include <optional>
 
 namespace kqtest {
 
@@ -39,19 +41,17 @@ struct ShownEditor {
                     [](int, int l, size_t i) { return static_cast<uint16_t>(l * 1000 + i); }) {}
 
   // What the frame switch does to the editor state.
-  void ShowFrame(int index) {
-    if (kq::UndoPending(ed))
-      kq::CommitUndo(ed);
-    ed.Frame = &ed.Document->GetFrame(index);
-    for (int l = 1; l <= ed.Frame->LayerCount(); ++l)
-      ed.RefreshLayer(l);
-    ed.RenderSideColsImage();
-    ed.RenderZBufferImage();
-    ed.Layer = &ed.Frame->Layers[ed.Frame->CurrentLayer];
-    kq::CommitUndo(ed);
-    if (index != ed.LastFrameIndex)
-      ed.Undo.ClearUndo();
-    ed.LastFrameIndex = index;
+  void ShowFrame(int index) { kq::SwitchFrame(ed, index); }
+  // What Undo and Redo do to it: the step taken back or made again, then its place
+  // shown. False when there was no step.
+  bool Undo() { return Show(kq::UndoStep(ed)); }
+  bool Redo() { return Show(kq::RedoStep(ed)); }
+  // A command's step shown, as the window shows it.
+  void Show(const kq::TStepPlace &place) { kq::ShowPlace(ed, place); }
+  bool Show(const std::optional<kq::TStepPlace> &place) {
+    if (place)
+      kq::ShowPlace(ed, *place);
+    return place.has_value();
   }
   // What a click on a layer row does.
   void SelectLayer(int layer) {
@@ -65,6 +65,10 @@ struct ShownEditor {
       kq::CommitUndo(ed);
     ed.EditType = static_cast<uint8_t>(type);
     kq::CommitUndo(ed);
+  }
+  // The newest step, a change of pixels.
+  const kq::TPlaneStep &LastPixelStep() const {
+    return dynamic_cast<const kq::TPlaneStep &>(ed.History.Step(ed.History.Count() - 1));
   }
   kq::TKQFLayer &Layer(int l) { return ed.Frame->Layers[static_cast<size_t>(l)]; }
   size_t At(int x, int y) const { return static_cast<size_t>(y) * ed.Width() + static_cast<size_t>(x); }

@@ -1,7 +1,6 @@
 // The frame commands as undo steps, on the editor state without widgets: each command
-// undone and redone to the same .kqf bytes, the order in which Undo meets strokes and
-// frame steps, the memory bound over both kinds, the frame limit, and the companion files
-// written after a move.
+// undone and redone to the same .kqf bytes, strokes and frame steps in one order, the
+// frame limit, and the companion files written after a move.
 #include "editor/core/FrameOperations.h"
 #include "base/Error.h"
 #include "document/CompanionSave.h"
@@ -65,28 +64,6 @@ void Pencil(ShownEditor &e, int x, int y) {
   ApplyTool(e.ed, x, y, 1);
 }
 
-// The window's Undo and Redo: the current plane's newest record, else a frame step
-// (then the frame it names is shown).
-bool Undo(ShownEditor &e) {
-  if (UndoCurrentPlane(e.ed))
-    return true;
-  const int shown = UndoFrameStep(e.ed);
-  if (shown < 0)
-    return false;
-  e.ShowFrame(shown);
-  return true;
-}
-
-bool Redo(ShownEditor &e) {
-  if (RedoCurrentPlane(e.ed))
-    return true;
-  const int shown = RedoFrameStep(e.ed);
-  if (shown < 0)
-    return false;
-  e.ShowFrame(shown);
-  return true;
-}
-
 int Current(const ShownEditor &e) {
   return e.ed.LastFrameIndex;
 }
@@ -97,7 +74,7 @@ TEST(FrameOperations, EachCommandIsOneStepUndoneAndRedoneToTheSameFileBytes) {
   struct Case {
     const char *name;
     int current;
-    std::function<int(TEditorStuff &, int)> run;
+    std::function<TStepPlace(TEditorStuff &, int)> run;
     int shown;
     std::vector<int> order;  // the frames afterwards, by their index before (-1: new)
     bool keepsFrame = false; // the current frame stays current (moving)
@@ -121,9 +98,10 @@ TEST(FrameOperations, EachCommandIsOneStepUndoneAndRedoneToTheSameFileBytes) {
       was.push_back(f.get());
     const TKQFFrame original = e.ed.Document->GetFrame(c.current);
 
-    const int shown = c.run(e.ed, c.current);
-    EXPECT_EQ(shown, c.shown);
-    e.ShowFrame(shown);
+    const TStepPlace place = c.run(e.ed, c.current);
+    EXPECT_EQ(place.Frame, c.shown);
+    e.Show(place);
+    EXPECT_EQ(Current(e), c.shown);
     ASSERT_EQ(e.ed.Document->FrameCount(), static_cast<int>(c.order.size()));
     for (size_t i = 0; i < c.order.size(); ++i) {
       const TKQFFrame &frame = e.ed.Document->GetFrame(static_cast<int>(i));
@@ -154,108 +132,47 @@ TEST(FrameOperations, EachCommandIsOneStepUndoneAndRedoneToTheSameFileBytes) {
     EXPECT_NE(after, before);
 
     ASSERT_TRUE(CanUndo(e.ed));
-    ASSERT_TRUE(Undo(e));
+    ASSERT_TRUE(e.Undo());
     EXPECT_EQ(Current(e), c.current);
     EXPECT_EQ(save(*e.ed.Document), before);
     EXPECT_FALSE(CanUndo(e.ed));
-    ASSERT_TRUE(Redo(e));
+    ASSERT_TRUE(e.Redo());
     EXPECT_EQ(Current(e), c.shown);
     EXPECT_EQ(save(*e.ed.Document), after);
     EXPECT_FALSE(CanRedo(e.ed));
   }
 }
 
-TEST(FrameOperations, UndoTakesTheStrokeOnTheNewFrameBeforeTheFrameItself) {
+TEST(FrameOperations, StrokesAndFrameCommandsAreUndoneInTheOrderTheyWereMade) {
   FourFrames e(0);
   e.SelectLayer(1);
-  // An earlier stroke on the frame left goes with its frame switch.
+  const std::vector<uint16_t> first = e.Layer(1).Pixels;
+  // A stroke on the frame left stays in the history.
   Pencil(e, 0, 0);
   CommitUndo(e.ed);
-  e.ShowFrame(AddNewFrame(e.ed, 0));
-  EXPECT_TRUE(e.ed.Undo.UndoList.empty());
+  e.Show(AddNewFrame(e.ed, 0));
+  EXPECT_EQ(e.ed.History.Count(), 2u);
   const std::vector<uint16_t> empty = e.Layer(1).Pixels;
   Pencil(e, 2, 3);
   CommitUndo(e.ed);
+  const std::vector<uint16_t> drawn = e.Layer(1).Pixels;
 
-  ASSERT_TRUE(Undo(e)); // the stroke
+  ASSERT_TRUE(e.Undo()); // the stroke
   EXPECT_EQ(e.ed.Document->FrameCount(), 5);
   EXPECT_EQ(e.Layer(1).Pixels, empty);
-  ASSERT_TRUE(Undo(e)); // then the frame
+  ASSERT_TRUE(e.Undo()); // then the frame
   EXPECT_EQ(e.ed.Document->FrameCount(), 4);
   EXPECT_EQ(Current(e), 0);
-  EXPECT_FALSE(Undo(e)); // the stroke before the frame command was not kept
-  // Redo brings the frame back; the stroke's redo record went with the frame switch.
-  ASSERT_TRUE(Redo(e));
+  ASSERT_TRUE(e.Undo()); // then the stroke made before it
+  EXPECT_EQ(e.Layer(1).Pixels, first);
+  EXPECT_FALSE(e.Undo());
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(e.Redo());
   EXPECT_EQ(e.ed.Document->FrameCount(), 5);
   EXPECT_EQ(Current(e), 1);
-  EXPECT_EQ(e.Layer(1).Pixels, empty);
-  EXPECT_FALSE(Redo(e));
-}
-
-TEST(FrameOperations, AFrameStepWaitsForTheDrawingRecordsAfterItAndDrawingEndsItsRedo) {
-  FourFrames e(1);
-  e.ShowFrame(MoveFrame(e.ed, 1, 1));
-  // Strokes on two planes of the moved frame: Undo on the plane without one of its own
-  // does not jump over the other plane's newer stroke.
-  e.SelectLayer(1);
-  Pencil(e, 1, 1);
-  CommitUndo(e.ed);
-  e.SelectLayer(2);
-  EXPECT_FALSE(CanUndo(e.ed));
-  e.SelectLayer(1);
-  ASSERT_TRUE(Undo(e));
-  e.SelectLayer(2);
-  EXPECT_TRUE(CanUndo(e.ed)); // nothing newer is left: the move
-  ASSERT_TRUE(Undo(e));
-  EXPECT_EQ(Current(e), 1);
-  EXPECT_TRUE(CanRedoFrameStep(e.ed));
-
-  // A stroke after the undo is the newest change: the move cannot be redone over it.
-  Pencil(e, 2, 2);
-  CommitUndo(e.ed);
-  EXPECT_FALSE(CanRedoFrameStep(e.ed));
-  EXPECT_TRUE(e.ed.Undo.FrameRedoList.empty());
-  // And a new frame command drops what was left to redo.
-  ASSERT_TRUE(UndoCurrentPlane(e.ed));
-  e.ShowFrame(DeleteFrame(e.ed, 1));
-  EXPECT_TRUE(e.ed.Undo.RedoList.empty());
-  EXPECT_FALSE(CanRedo(e.ed));
-}
-
-TEST(FrameOperations, TheMemoryBoundDropsTheOldestFrameStepsAndSaysSo) {
-  ShownEditor e(64, 64, 6, 1, [](int f, int, size_t) { return static_cast<uint16_t>(f); });
-  TUndoSystem &undo = e.ed.Undo;
-  const size_t frameBytes = sizeof(TKQFFrame) + FrameBytes(e.ed.Document->GetFrame(0));
-  // Room for two deleted frames.
-  undo.ByteLimit = 2 * (sizeof(TFrameStep) + frameBytes) + sizeof(TFrameStep) / 2;
-  e.ShowFrame(DeleteFrame(e.ed, 0)); // frame 0
-  e.ShowFrame(DeleteFrame(e.ed, 0)); // frame 1
-  EXPECT_EQ(undo.TakeLimitNews().DroppedOldest, false);
-  e.ShowFrame(DeleteFrame(e.ed, 0)); // frame 2: frame 0's step goes
-  EXPECT_EQ(undo.FrameUndoList.size(), 2u);
-  EXPECT_LE(undo.Bytes(), undo.ByteLimit);
-  TUndoLimitNews news = undo.TakeLimitNews();
-  EXPECT_TRUE(news.DroppedOldest);
-  EXPECT_FALSE(news.TooLarge);
-  e.ShowFrame(DeleteFrame(e.ed, 0)); // said once per history
-  EXPECT_FALSE(undo.TakeLimitNews().DroppedOldest);
-
-  ASSERT_TRUE(Undo(e));
-  ASSERT_TRUE(Undo(e));
-  EXPECT_FALSE(Undo(e));
-  ASSERT_EQ(e.ed.Document->FrameCount(), 4);
-  EXPECT_EQ(e.ed.Document->GetFrame(0).Layers[1].Pixels[0], 2);
-  EXPECT_EQ(e.ed.Document->GetFrame(1).Layers[1].Pixels[0], 3);
-
-  // A frame larger than the bound on its own is deleted without a step, and the steps
-  // before it go: they could not be undone in order.
-  undo.ByteLimit = frameBytes / 2;
-  e.ShowFrame(DeleteFrame(e.ed, 0));
-  news = undo.TakeLimitNews();
-  EXPECT_TRUE(news.TooLarge);
-  EXPECT_TRUE(undo.FrameUndoList.empty() && undo.FrameRedoList.empty());
-  EXPECT_EQ(undo.Bytes(), 0u);
-  EXPECT_FALSE(CanUndo(e.ed));
+  EXPECT_EQ(e.Layer(1).Pixels, drawn);
+  EXPECT_FALSE(e.Redo());
+  EXPECT_EQ(e.ed.History.Step(1).Name(), "New Frame 2");
 }
 
 TEST(FrameOperations, InsertingPastTheFrameLimitIsRefusedAndChangesNothing) {
@@ -270,13 +187,13 @@ TEST(FrameOperations, InsertingPastTheFrameLimitIsRefusedAndChangesNothing) {
       EXPECT_NE(std::string(error.what()).find("65535 frames"), std::string::npos) << error.what();
     }
     EXPECT_EQ(e.ed.Document->FrameCount(), TKQF::MaxFrames);
-    EXPECT_TRUE(e.ed.Undo.FrameUndoList.empty());
+    EXPECT_EQ(e.ed.History.Count(), 0u);
     EXPECT_EQ(e.ed.Frame, &e.ed.Document->GetFrame(0));
   }
   // Deleting one makes room again; the frame put back by Undo fits as well.
-  e.ShowFrame(DeleteFrame(e.ed, 5));
+  e.Show(DeleteFrame(e.ed, 5));
   EXPECT_TRUE(CanAddFrame(e.ed));
-  ASSERT_TRUE(Undo(e));
+  ASSERT_TRUE(e.Undo());
   EXPECT_EQ(e.ed.Document->FrameCount(), TKQF::MaxFrames);
 }
 
@@ -286,11 +203,11 @@ TEST(FrameOperations, TheEndsAndTheOnlyFrameRefuseWhatTheyCannotDo) {
   EXPECT_TRUE(CanMoveFrame(e.ed, 0, 1));
   EXPECT_FALSE(CanMoveFrame(e.ed, 1, 1));
   EXPECT_THROW(MoveFrame(e.ed, 1, 1), Error);
-  e.ShowFrame(DeleteFrame(e.ed, 1));
+  e.Show(DeleteFrame(e.ed, 1));
   EXPECT_FALSE(CanDeleteFrame(e.ed));
   EXPECT_THROW(DeleteFrame(e.ed, 0), Error);
   EXPECT_EQ(e.ed.Document->FrameCount(), 1);
-  EXPECT_EQ(e.ed.Undo.FrameUndoList.size(), 1u);
+  EXPECT_EQ(e.ed.History.Count(), 1u);
 }
 
 TEST(FrameOperations, TheCompanionFilesFollowTheNewFrameOrder) {
@@ -301,9 +218,9 @@ TEST(FrameOperations, TheCompanionFilesFollowTheNewFrameOrder) {
     const auto before = dir / ("before-" + std::string(name));
     const auto after = dir / ("after-" + std::string(name));
     SaveCompanionFile(*e.ed.Document, before, true, false, false);
-    e.ShowFrame(MoveFrame(e.ed, 3, -1));
+    e.Show(MoveFrame(e.ed, 3, -1));
     SaveCompanionFile(*e.ed.Document, after, true, false, false);
-    ASSERT_TRUE(Undo(e));
+    ASSERT_TRUE(e.Undo());
     TKQ_File a('Z');
     TKQ_File b('Z');
     a.LoadFromFile(before);

@@ -108,8 +108,11 @@ TEST(Selection, DeleteClearsThePlaneOfTheEditTypeAsOnePendingStep) {
   EXPECT_EQ(e.Layer(1).Alpha[e.At(4, 2)], 255);
   EXPECT_EQ(AlphaOf(e.ed.Pictures[0].Picture.pixel(2, 2)), 0);
   EXPECT_EQ(e.ed.DirtyRect, e.ed.SelectionRect);
-  CommitUndo(e.ed);
-  ASSERT_TRUE(UndoCurrentPlane(e.ed));
+  CommitUndo(e.ed, TPixelAction::Delete);
+  ASSERT_EQ(e.ed.History.Count(), 1u);
+  EXPECT_EQ(e.ed.History.Step(0).Name(), "Delete 3\xC3\x97"
+                                         "2");
+  ASSERT_TRUE(e.Undo());
   EXPECT_EQ(e.Layer(1).Alpha, std::vector<uint8_t>(30, 255));
 
   e.SetEditType(1);

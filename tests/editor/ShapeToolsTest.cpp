@@ -210,10 +210,11 @@ TEST(FillTool, FillsWithTheSlotColourAsOneUndoStep) {
   EXPECT_EQ(e.Layer(1).Pixels[e.At(2, 2)], ColorToColor16(0x00FF00));
   EXPECT_EQ(e.Layer(1).Pixels[e.At(1, 1)], 0x2222);
   EXPECT_EQ(e.ed.DirtyRect, (TRect{0, 0, 3, 3}));
-  CommitUndo(e.ed);
-  EXPECT_EQ(e.ed.Undo.UndoList.size(), 1u);
-  EXPECT_EQ(e.ed.Undo.UndoList.back().Area, (TRect{0, 0, 3, 3}));
-  ASSERT_TRUE(UndoCurrentPlane(e.ed));
+  CommitUndo(e.ed, TPixelAction::Fill);
+  ASSERT_EQ(e.ed.History.Count(), 1u);
+  EXPECT_EQ(e.LastPixelStep().Area(), (TRect{0, 0, 3, 3}));
+  EXPECT_EQ(e.LastPixelStep().Name(), "Fill on frame 1, layer 0");
+  ASSERT_TRUE(e.Undo());
   EXPECT_EQ(e.Layer(1).Pixels, before);
   ExpectCanvasShowsStoredPlanes(e, "after undo");
 }
@@ -286,8 +287,9 @@ TEST(ShapeTools, ADragShowsTheShapeAndLeavesOneUndoStepOfItAlone) {
   ExpectCanvasShowsStoredPlanes(e, "line drag");
   EXPECT_EQ(e.ed.DirtyRect, (TRect{2, 2, 9, 3}));
   CommitUndo(e.ed);
-  ASSERT_EQ(e.ed.Undo.UndoList.size(), 1u);
-  ASSERT_TRUE(UndoCurrentPlane(e.ed));
+  ASSERT_EQ(e.ed.History.Count(), 1u);
+  EXPECT_EQ(e.LastPixelStep().Name(), "Line on frame 1, layer 0");
+  ASSERT_TRUE(e.Undo());
   EXPECT_EQ(e.Layer(1).Pixels, original.Pixels);
 
   // A rectangle drag erasing with Ctrl, filled with Shift; a commit from elsewhere ends it.
@@ -349,9 +351,7 @@ TEST(ShapeTools, TheCanvasShowsExactlyWhatTheStoredPlanesRender) {
                       {.Slot = slot, .Erase = rng() % 3 == 0, .Filled = rng() % 2 == 0});
         break;
       default:
-        if (UndoPending(e.ed))
-          CommitUndo(e.ed);
-        UndoCurrentPlane(e.ed);
+        e.Undo(); // the pending change first
         break;
       }
     }

@@ -37,13 +37,19 @@ TEST(AboutBox, ShowsNameVersionAndTheLibrariesWithTheirHomePages) {
     EXPECT_LT(link->geometry().bottom(), about.OkButton->y()) << link->text().toStdString();
     QTest::mouseClick(link, Qt::LeftButton);
   }
-  EXPECT_EQ(names, (QStringList{"Qt", "libpng", "zlib", "libwebp", "giflib", "CLI11", "nlohmann/json"}));
-  ASSERT_EQ(opened.size(), 7u);
+  EXPECT_EQ(names, (QStringList{"Qt", "libpng", "zlib", "libdeflate", "oneTBB", "libwebp", "giflib", "CLI11",
+                                "nlohmann/json"}));
+  ASSERT_EQ(opened.size(), 9u);
+  // The command-line tool's own libraries come after their heading.
+  ASSERT_NE(about.KqtoolLabel, nullptr);
+  EXPECT_GT(about.LinkLabels[7]->y(), about.LinkLabels[6]->y());
+  EXPECT_EQ(about.LinkLabels[7]->y() + 1, about.KqtoolLabel->y());
   EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://www.qt.io/")));
   EXPECT_EQ(opened[1], QUrl(QStringLiteral("http://www.libpng.org/pub/png/libpng.html")));
-  EXPECT_EQ(opened[3], QUrl(QStringLiteral("https://developers.google.com/speed/webp")));
-  EXPECT_EQ(opened[4], QUrl(QStringLiteral("https://giflib.sourceforge.net/")));
-  EXPECT_EQ(opened[6], QUrl(QStringLiteral("https://github.com/nlohmann/json")));
+  EXPECT_EQ(opened[3], QUrl(QStringLiteral("https://github.com/ebiggers/libdeflate")));
+  EXPECT_EQ(opened[5], QUrl(QStringLiteral("https://developers.google.com/speed/webp")));
+  EXPECT_EQ(opened[6], QUrl(QStringLiteral("https://giflib.sourceforge.net/")));
+  EXPECT_EQ(opened[8], QUrl(QStringLiteral("https://github.com/nlohmann/json")));
   EXPECT_EQ(about.LinkLabels[2]->toolTip(), QStringLiteral("https://zlib.net/"));
   EXPECT_TRUE(shown.isEmpty());
   // Without a browser the address is shown, to be copied.

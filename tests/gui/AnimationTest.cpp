@@ -207,8 +207,7 @@ TEST(Playback, PlayingCyclesThePreviewAndLeavesTheCanvasBarAndHistoryAlone) {
   Ready(form, 3);
   EXPECT_EQ(form.PlaybackFps->value(), TAnimationSettings::DefaultFps);
   QTest::mouseClick(form.EditingPanel, Qt::LeftButton, {}, QPoint(10, 10));
-  form.UndoUpdateTimerTimer();
-  const size_t history = form.Ed.Undo.UndoList.size();
+  const size_t history = form.Ed.History.Count();
   const QImage canvas = form.EditingPanel->grab().toImage();
 
   QTest::mouseClick(form.PlayButton, Qt::LeftButton);
@@ -227,7 +226,7 @@ TEST(Playback, PlayingCyclesThePreviewAndLeavesTheCanvasBarAndHistoryAlone) {
   EXPECT_EQ(shown, Words({1, 2, 0, 1}));
   EXPECT_EQ(form.FrameBar->value(), 0);
   EXPECT_EQ(form.FrameLabel->text(), QStringLiteral("1/3"));
-  EXPECT_EQ(form.Ed.Undo.UndoList.size(), history);
+  EXPECT_EQ(form.Ed.History.Count(), history);
   EXPECT_EQ(form.EditingPanel->grab().toImage(), canvas);
 
   // The rate: remembered in the settings.

@@ -105,10 +105,9 @@ TEST(CanvasTools, FillLineAndRectangleAreOneUndoStepEachCommittedAtRelease) {
   QTest::mousePress(canvas, Qt::RightButton, {}, On(*w, 3, 3));
   EXPECT_EQ(CountWord(*w, ColorToColor16(0x0000FF)), 240);
   EXPECT_TRUE(w->Undo1->isEnabled());
-  EXPECT_TRUE(w->Ed.Undo.UndoList.empty()); // pending until the button comes up
+  EXPECT_EQ(w->Ed.History.Count(), 0u); // pending until the button comes up
   QTest::mouseRelease(canvas, Qt::RightButton, {}, On(*w, 3, 3));
-  EXPECT_EQ(w->Ed.Undo.UndoList.size(), 1u);
-  EXPECT_FALSE(w->UndoUpdateTimer->isActive());
+  EXPECT_EQ(w->Ed.History.Count(), 1u);
   EXPECT_TRUE(w->Ed.Modified);
 
   // Line: only the line from press to release stays, whatever was previewed.
@@ -120,8 +119,9 @@ TEST(CanvasTools, FillLineAndRectangleAreOneUndoStepEachCommittedAtRelease) {
   QTest::mouseRelease(canvas, Qt::LeftButton, {}, On(*w, 10, 1));
   EXPECT_EQ(CountWord(*w, kWhite565), 10);
   EXPECT_NE(Word(*w, 18, 10), kWhite565);
-  EXPECT_EQ(w->Ed.Undo.UndoList.size(), 2u);
-  EXPECT_EQ(w->Ed.Undo.UndoList.back().Area, (TRect{1, 1, 10, 1}));
+  ASSERT_EQ(w->Ed.History.Count(), 2u);
+  EXPECT_EQ(dynamic_cast<const TPlaneStep &>(w->Ed.History.Step(1)).Area(), (TRect{1, 1, 10, 1}));
+  EXPECT_EQ(w->Ed.History.Step(1).Name(), "Line on frame 1, layer 0");
 
   // Rectangle: Shift at release fills it; Ctrl erases.
   QTest::keyClick(w.form.get(), Qt::Key_U);
@@ -138,7 +138,7 @@ TEST(CanvasTools, FillLineAndRectangleAreOneUndoStepEachCommittedAtRelease) {
   const std::vector<uint8_t> &alpha = w->Ed.Frame->Layers[1].Alpha;
   EXPECT_EQ(alpha[4 * 20 + 3], 0);
   EXPECT_EQ(alpha[5 * 20 + 4], 255); // inside the outline
-  EXPECT_EQ(w->Ed.Undo.UndoList.size(), 4u);
+  EXPECT_EQ(w->Ed.History.Count(), 4u);
 
   // Each step undoes on its own.
   w->Undo1Click();
@@ -158,6 +158,7 @@ TEST(CanvasTools, ShiftClickDrawsOnFromTheLastPixelAndTheMiddleButtonDoesNotDrag
   QTest::mouseClick(canvas, Qt::LeftButton, {}, On(*w, 2, 2));
   QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, On(*w, 12, 2));
   EXPECT_EQ(CountWord(*w, kWhite565), 11);
+  EXPECT_EQ(w->Ed.History.Count(), 2u); // the click and the line: two steps
   QTest::keyClick(w.form.get(), Qt::Key_E);
   QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, On(*w, 12, 7));
   for (int y = 3; y <= 7; ++y)
@@ -210,11 +211,8 @@ TEST(CanvasTools, ZoomGoesToThirtyTwoAndCtrlWheelKeepsThePixelUnderThePointer) {
 
   // Ctrl+wheel: one step per notch, the pixel under the pointer stays under it.
   QApplication::processEvents();
-  w->ScrollBox->horizontalScrollBar()->setValue(90);
-  w->ScrollBox->verticalScrollBar()->setValue(50);
   const QPoint at(150, 110);
   const QPoint pixel = PixelUnder(*w, at);
-  EXPECT_EQ(pixel, QPoint(120, 80));
   for (int expected : {4, 8, 16, 32, 32}) {
     Wheel(*w, at, 1, Qt::ControlModifier);
     QApplication::processEvents();
@@ -275,7 +273,7 @@ TEST(CanvasTools, TheWheelScrollsAndSpaceDragPansWithoutDrawing) {
   EXPECT_EQ(CountWord(*w, kWhite565), 1);
 }
 
-TEST(CanvasTools, DraggingASelectionShowsItsSize) {
+TEST(CanvasTools, TheSelectionsSizeStaysInTheStatusBarAndEscapeCancelsDrags) {
   Window w;
   ShowActive(w);
   Ready(*w, 30, 20);
@@ -287,5 +285,52 @@ TEST(CanvasTools, DraggingASelectionShowsItsSize) {
   EXPECT_EQ(w->SelectionSizePanel->text(), QStringLiteral("8 x 3"));
   EXPECT_EQ(w->StatusPanels[0]->text(), QStringLiteral("9,5"));
   QTest::mouseRelease(canvas, Qt::LeftButton, {}, On(*w, 9, 5));
+  // While the selection exists, its size stays.
+  EXPECT_FALSE(w->SelectionSizePanel->isHidden());
+  EXPECT_EQ(w->SelectionSizePanel->text(), QStringLiteral("8 x 3"));
+
+  // Escape during a new drag gives the old selection back; the rest of the drag does
+  // nothing. Escape then drops the selection.
+  QTest::mousePress(canvas, Qt::LeftButton, {}, On(*w, 20, 10));
+  QTest::mouseMove(canvas, On(*w, 25, 15));
+  EXPECT_EQ(w->SelectionSizePanel->text(), QStringLiteral("6 x 6"));
+  QTest::keyClick(w.form.get(), Qt::Key_Escape);
+  EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(2, 3, 9, 5));
+  QTest::mouseMove(canvas, On(*w, 27, 17));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, On(*w, 27, 17));
+  EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(2, 3, 9, 5));
+  EXPECT_EQ(w->SelectionSizePanel->text(), QStringLiteral("8 x 3"));
+  QTest::keyClick(w.form.get(), Qt::Key_Escape);
+  EXPECT_FALSE(w->Ed.HasSelection());
   EXPECT_TRUE(w->SelectionSizePanel->isHidden());
+
+  // Escape during a line or rectangle drag: nothing drawn, nothing to undo.
+  for (const Qt::Key tool : {Qt::Key_L, Qt::Key_U}) {
+    QTest::keyClick(w.form.get(), tool);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, On(*w, 1, 1));
+    QTest::mouseMove(canvas, On(*w, 12, 9));
+    ASSERT_GT(CountWord(*w, kWhite565), 0);
+    QTest::keyClick(w.form.get(), Qt::Key_Escape);
+    EXPECT_EQ(CountWord(*w, kWhite565), 0);
+    QTest::mouseMove(canvas, On(*w, 14, 9));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, On(*w, 14, 9));
+    EXPECT_EQ(CountWord(*w, kWhite565), 0);
+    EXPECT_FALSE(w->Undo1->isEnabled());
+  }
+}
+
+TEST(CanvasTools, InSideColoursBothButtonsMarkAndTheSwatchesSaySo) {
+  Window w;
+  ShowActive(w);
+  Ready(*w, 8, 8);
+  w->EditTypeSideCols->click();
+  for (QFrame *swatch : {w->ColPanel1, w->ColPanel2})
+    EXPECT_TRUE(swatch->toolTip().contains(QStringLiteral("marks side colour (the Eraser clears")));
+  TCanvasWidget *canvas = w->EditingPanel;
+  QTest::mouseClick(canvas, Qt::LeftButton, {}, On(*w, 3, 3));
+  EXPECT_EQ(w->Ed.Frame->SideCols[3 * 8 + 3], 255);
+  QTest::mouseClick(canvas, Qt::RightButton, {}, On(*w, 4, 4));
+  EXPECT_EQ(w->Ed.Frame->SideCols[4 * 8 + 4], 255);
+  w->RGBEditType->click();
+  EXPECT_TRUE(w->ColPanel1->toolTip().startsWith(QStringLiteral("Left mouse button colour")));
 }

@@ -135,6 +135,8 @@ TEST(Clipboard, DeleteAndCutClearTheLayersAlphaAsAnUndoableStep) {
   // Cut is Copy and Delete; closing afterwards asks to save.
   w->Ed.Modified = false;
   w->Cut1->trigger();
+  EXPECT_EQ(w->Ed.History.Step(0).Name(), "Cut 6\xC3\x97"
+                                          "5");
   EXPECT_EQ(Decode(ClipboardPng()).width(), 6);
   EXPECT_EQ(layer.Alpha[3 * 20 + 5], 0);
   bool canClose = true;
@@ -166,7 +168,9 @@ TEST(Clipboard, PasteOnAnotherFrameReproducesTheCopiedPixelsAsOneStep) {
     }
   EXPECT_EQ(w->Ed.SelectionRect, TRect::FromEdges(1, 3, 12, 9));
   EXPECT_TRUE(w->Ed.Modified);
-  EXPECT_FALSE(w->UndoUpdateTimer->isActive()); // committed at once
+  ASSERT_EQ(w->Ed.History.Count(), 1u); // committed at once
+  EXPECT_EQ(w->Ed.History.Step(0).Name(), "Paste 12\xC3\x97"
+                                          "7");
   w->Undo1->trigger();
   EXPECT_EQ(layer.Pixels, frame2.Pixels);
   EXPECT_EQ(layer.Alpha, frame2.Alpha);
@@ -179,7 +183,7 @@ TEST(Clipboard, PasteOnAnotherFrameReproducesTheCopiedPixelsAsOneStep) {
   EXPECT_EQ(layer.Pixels[19 * 30 + 29], frame1.Pixels[(3 + 4) * 30 + 1 + 4]);
 }
 
-TEST(Clipboard, PasteIsOfferedOnlyInRgbModeWithAPictureOnTheClipboard) {
+TEST(Clipboard, PasteIsOfferedWithAPictureOnTheClipboardAndSaysWhyItPastesNothingOutsideRgb) {
   Window w;
   QApplication::clipboard()->setText(QStringLiteral("no picture"));
   EXPECT_FALSE(w->Paste1->isEnabled());
@@ -189,8 +193,16 @@ TEST(Clipboard, PasteIsOfferedOnlyInRgbModeWithAPictureOnTheClipboard) {
   image.fill(qRgba(10, 20, 30, 40));
   QApplication::clipboard()->setImage(image);
   EXPECT_TRUE(w->Paste1->isEnabled());
-  w->RGBEditTypeClick(1);
-  EXPECT_FALSE(w->Paste1->isEnabled());
+  // Side Colours and ZBuffer: the key reaches Paste, which says why nothing is pasted.
+  for (const int type : {1, 2}) {
+    w->RGBEditTypeClick(type);
+    EXPECT_TRUE(w->Paste1->isEnabled());
+    w->statusBar()->clearMessage();
+    w->Paste1->trigger();
+    EXPECT_TRUE(w->statusBar()->currentMessage().startsWith(QStringLiteral("Nothing was pasted")))
+        << w->statusBar()->currentMessage().toStdString();
+    EXPECT_FALSE(w->Ed.Modified);
+  }
   w->RGBEditTypeClick(0);
   EXPECT_TRUE(w->Paste1->isEnabled());
   // A picture from another program: Qt's image data, at (0, 0) without a selection.

@@ -107,12 +107,9 @@ TEST(ChangeOffsetDialog, TypedAmountsMoveTheChangedCopyAndOkWritesIt) {
     EXPECT_EQ(Xs(*form.Modified()), Xs(original));
     EXPECT_EQ(form.Modified()->Width, original.Width);
 
-    // A minus sign cannot be typed; a pasted negative amount moves up.
-    Type(form.YOff, "-");
-    EXPECT_EQ(form.YOff->text(), QString());
-    QApplication::clipboard()->setText(QStringLiteral("-3"));
-    form.YOff->setFocus();
-    QTest::keySequence(form.YOff, QKeySequence::Paste);
+    // A minus sign can be typed (letters cannot): a negative amount moves up.
+    Type(form.YOff, "-x3");
+    EXPECT_EQ(form.YOff->text(), QStringLiteral("-3"));
     EXPECT_EQ(Ys(*form.Modified()), Moved(Ys(original), -3));
     Type(form.XOff, "12");
 
@@ -125,7 +122,11 @@ TEST(ChangeOffsetDialog, TypedAmountsMoveTheChangedCopyAndOkWritesIt) {
                                                original.Width, original.Height, 185);
       const Image expected = ColourPreview(*form.Modified(), frame, form.OffsetPalette(), size);
       EXPECT_EQ(form.Image2->Picture(), ToQImage(expected)) << "frame " << frame;
-      EXPECT_EQ(form.Image1->Picture().size(), QSize(original.Width, original.Height));
+      // A small sprite is enlarged by whole steps, so that it can be seen.
+      const TPreviewSize before = PreviewSizeFor(original.Width, original.Height, form.Modified()->Width,
+                                                 form.Modified()->Height, 185);
+      EXPECT_EQ(form.Image1->Picture().size(), QSize(before.Width, before.Height));
+      EXPECT_GE(before.Width, 4 * original.Width);
     }
     EXPECT_EQ(form.PreviewFrame(), (first + 4) % 3);
     // The palette beside the file (16-bit colours), not a black one.
@@ -249,7 +250,7 @@ TEST(ZBufferChangeDialog, ShowsTheFilesRangeAndOkSavesWhatThePreviewShows) {
   app.prompts->onDialog = [&](QDialog &d) {
     auto &form = dynamic_cast<TFrmZBufferChange &>(d);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Mass ZBuffer Change"));
-    EXPECT_EQ(form.size(), QSize(522, 253));
+    EXPECT_EQ(form.size(), QSize(522, 273));
     EXPECT_EQ(form.MinZ->text(), QStringLiteral("0"));
     EXPECT_EQ(form.MaxZ->text(), QStringLiteral("40"));
     EXPECT_EQ(form.MinZ->maxLength(), 3);
@@ -295,7 +296,10 @@ TEST(ZBufferChangeDialog, ShowsTheFilesRangeAndOkSavesWhatThePreviewShows) {
   const TKQ_File saved = LoadCompanion(path);
   ASSERT_EQ(shown.size(), 2u);
   for (const auto &[frame, picture] : shown)
-    EXPECT_EQ(DepthPreview(saved, frame, {saved.Width, saved.Height}), picture) << frame;
+    EXPECT_EQ(
+        DepthPreview(saved, frame, PreviewSizeFor(saved.Width, saved.Height, saved.Width, saved.Height, 185)),
+        picture)
+        << frame;
   EXPECT_EQ(saved.GetFrame(1).ZValues[0], 205);
 }
 

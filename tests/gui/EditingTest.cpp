@@ -92,11 +92,11 @@ TEST(Editing, OpenDrawUndoRedoSaveAndReloadThroughTheWidgets) {
   EXPECT_EQ(Word(form, 2, 12, 8), kWhite565);
   EXPECT_TRUE(form.Ed.Modified);
   EXPECT_TRUE(form.windowTitle().contains(QStringLiteral("hero.kqf*")));
-  EXPECT_TRUE(form.UndoUpdateTimer->isActive());
+  EXPECT_EQ(form.Ed.History.Count(), 1u); // the release made the stroke a step
   EXPECT_TRUE(form.PreviewTimer->isActive());
   const TKQFLayer drawnLayer = Layer(form, 2);
 
-  // Undo within the second commits the stroke first, then takes it back.
+  // Undo takes it back: the sprite is the file again, and the caption says so.
   EXPECT_TRUE(form.Undo1->isEnabled());
   form.Undo1->trigger();
   EXPECT_EQ(Layer(form, 2).Pixels, std::vector<uint16_t>(1200, 2 * 0x0841));
@@ -104,14 +104,23 @@ TEST(Editing, OpenDrawUndoRedoSaveAndReloadThroughTheWidgets) {
   EXPECT_FALSE(form.UndoButton->isEnabled());
   EXPECT_TRUE(form.Redo1->isEnabled());
   EXPECT_TRUE(form.RedoButton->isEnabled());
+  EXPECT_FALSE(form.Ed.Modified);
+  EXPECT_FALSE(form.windowTitle().contains(QStringLiteral("*")));
   QTest::mouseClick(form.RedoButton, Qt::LeftButton);
   EXPECT_EQ(Layer(form, 2).Pixels, drawnLayer.Pixels);
   EXPECT_EQ(Layer(form, 2).Alpha, drawnLayer.Alpha);
+  EXPECT_TRUE(form.windowTitle().contains(QStringLiteral("hero.kqf*")));
   // The canvas shows the plane again.
   QApplication::processEvents();
   EXPECT_EQ(canvas->grab().toImage().pixel(On(form, 12, 8)), qRgb(248, 252, 248));
 
   form.SaveButtonClick();
+  EXPECT_FALSE(form.Ed.Modified);
+  // Saving keeps the history; undoing from the saved state marks the sprite again.
+  ASSERT_TRUE(form.Undo1->isEnabled());
+  form.Undo1->trigger();
+  EXPECT_TRUE(form.Ed.Modified);
+  form.Redo1->trigger();
   EXPECT_FALSE(form.Ed.Modified);
   form.OpenFile(file);
   EXPECT_EQ(Layer(form, 2).Pixels, drawnLayer.Pixels);
@@ -229,7 +238,8 @@ TEST(Editing, EditTypesSwitchPanelsColoursAndTheShownView) {
   EXPECT_FALSE(w->ColorPanel->isHidden());
   EXPECT_TRUE(w->Ed.Pictures[0].Visible);
   // The z-buffer stroke was committed as its own step when the mode changed.
-  EXPECT_EQ(w->Ed.Undo.UndoList.back().Key, ZBufferKey);
+  ASSERT_EQ(w->Ed.History.Count(), 1u);
+  EXPECT_EQ(w->Ed.History.Step(0).Name(), "Pencil on frame 1, z-buffer");
 }
 
 TEST(Editing, FieldAndLightnessBarPicks) {
@@ -285,43 +295,69 @@ TEST(Editing, TheDropperShowsThePickedColourOnSwatchAndBar) {
   EXPECT_FALSE(w->Ed.Modified);
 }
 
-TEST(Editing, UndoFollowsThePlaneAndTheFrame) {
+TEST(Editing, UndoTakesTheNewestStepWhereverItIsAndShowsIt) {
   Window w;
   Ready(*w, 10, 10, 3, 2);
   auto stroke = [&](int x) {
     w->LayerMouseDown(Qt::LeftButton, Qt::LeftButton, x * 4, 4);
-    w->UndoUpdateTimerTimer();
+    w->LayerMouseUp(Qt::LeftButton, Qt::NoButton, x * 4, 4);
   };
   w->LayerList->SelectLayer(2); // layer 3
   stroke(1);
-  stroke(2);
-  EXPECT_TRUE(w->Undo1->isEnabled());
-  // Deleting layer 2 renumbers layer 3's records, which still undo its strokes.
+  // Another frame, another layer: the history stays.
+  w->NextFrameButtonClick();
   w->LayerList->SelectLayer(1);
+  EXPECT_TRUE(w->Undo1->isEnabled());
+  stroke(2);
+  w->LayerList->SelectLayer(0);
+  w->PrevFrameButtonClick();
+
+  w->Undo1Click(); // the stroke on frame 2, layer 2: that frame and layer are shown
+  EXPECT_EQ(w->FrameBar->value(), 1);
+  EXPECT_EQ(w->FrameLabel->text(), QStringLiteral("2/2"));
+  EXPECT_EQ(w->Ed.Frame->CurrentLayer, 2);
+  EXPECT_TRUE(w->LayerList->RowCurrent(1));
+  EXPECT_EQ(Word(*w, 2, 2, 1), 0x1234);
+  w->Undo1Click(); // then the one on frame 1, layer 3
+  EXPECT_EQ(w->FrameBar->value(), 0);
+  EXPECT_EQ(w->Ed.Frame->CurrentLayer, 3);
+  EXPECT_EQ(Word(*w, 3, 1, 1), 0x1234);
   EXPECT_FALSE(w->Undo1->isEnabled());
+
+  // Saved after the first stroke: undoing back to it clears the "*", redoing past it
+  // sets it again.
+  w->Redo1Click();
+  EXPECT_EQ(Word(*w, 3, 1, 1), kWhite565);
+  w->Ed.History.MarkSaved();
+  w->HistoryChanged();
+  EXPECT_FALSE(w->windowTitle().contains(QStringLiteral("*")));
+  w->Redo1Click();
+  EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("*")));
+  w->Undo1Click();
+  EXPECT_FALSE(w->Ed.Modified);
+  EXPECT_FALSE(w->windowTitle().contains(QStringLiteral("*")));
+
+  // Deleting a layer is a step: undone, the layer and what was drawn on it come back.
+  w->PrevFrameButtonClick();
+  ASSERT_EQ(w->Ed.Frame->CurrentLayer, 3);
+  w->LayerList->SelectLayer(2);
   w->DeleteLayerButtonClick();
   ASSERT_EQ(w->Ed.Frame->LayerCount(), 2);
-  w->LayerList->SelectLayer(1);
-  EXPECT_TRUE(w->Undo1->isEnabled());
-  w->Undo1Click();
-  w->Undo1Click();
-  EXPECT_EQ(Word(*w, 2, 1, 1), 0x1234);
-  EXPECT_EQ(Word(*w, 2, 2, 1), 0x1234);
-  EXPECT_FALSE(w->Undo1->isEnabled());
-
-  // After a save, undo marks the document modified again.
-  w->Ed.Modified = false;
-  w->UpdateCaption();
-  w->Redo1Click();
   EXPECT_TRUE(w->Ed.Modified);
-  EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("*")));
-
-  // Another frame empties the history, also when coming back.
-  w->NextFrameButtonClick();
-  w->PrevFrameButtonClick();
-  EXPECT_FALSE(w->Redo1->isEnabled());
-  EXPECT_TRUE(w->Ed.Undo.UndoList.empty());
-  EXPECT_TRUE(w->Ed.Undo.RedoList.empty());
+  w->Undo1Click();
+  ASSERT_EQ(w->Ed.Frame->LayerCount(), 3);
+  EXPECT_EQ(w->Ed.Frame->CurrentLayer, 3);
+  EXPECT_EQ(Word(*w, 3, 1, 1), kWhite565);
+  EXPECT_FALSE(w->Ed.Modified);
+  // Hiding a layer is one too.
+  QTest::mouseClick(w->LayerList->Row(1).Button, Qt::LeftButton);
+  EXPECT_FALSE(w->Ed.Frame->Layers[2].Visible);
+  EXPECT_FALSE(w->Ed.Pictures[1].Visible);
+  EXPECT_EQ(w->Ed.History.Step(w->Ed.History.Done() - 1).Name(), "Hide Layer 1 on frame 1");
+  w->Undo1Click();
+  EXPECT_TRUE(w->Ed.Frame->Layers[2].Visible);
+  EXPECT_TRUE(w->Ed.Pictures[1].Visible);
+  EXPECT_TRUE(w->LayerList->RowVisibleState(1));
 }
 
 TEST(Editing, ShortcutsActAsTheirButtonsAndMenuItems) {
@@ -367,7 +403,7 @@ TEST(Editing, ShortcutsActAsTheirButtonsAndMenuItems) {
   // Undo answers to Ctrl+Z only while it is enabled.
   w->DrawLockTimerTimer();
   w->LayerMouseDown(Qt::LeftButton, Qt::LeftButton, 8, 8);
-  w->UndoUpdateTimerTimer();
+  w->LayerMouseUp(Qt::LeftButton, Qt::NoButton, 8, 8);
   QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Word(*w, 1, 1, 1), 0x1234);
   QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);

@@ -1,9 +1,11 @@
 // File > Export > Animation on the real window and dialog: the options, the preview
 // played back from the file the options make, and Ok writing it (or saying why not).
 #include "anim/AnimDecoder.h"
+#include "anim/AnimExport.h"
 #include "dialogs/FormExportAnimation.h"
 #include "gui/DocumentTestSupport.h"
 #include "widgets/ImageView.h"
+#include "widgets/OutputNames.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -137,8 +140,94 @@ TEST(ExportAnimation, MenuItemWritesTheFileWithProgress) {
   EXPECT_EQ(FramesIn(folder / "out.webp"), 3);
   EXPECT_EQ(app.prompts->progress.back(), (std::pair<int, int>{3, 3}));
   EXPECT_TRUE(app.prompts->texts.empty());
+  // The status bar says what was written.
+  EXPECT_EQ(
+      app->statusBar()->currentMessage(),
+      QStringLiteral("Wrote out.webp: 3 frames, %1").arg(FileSizeText(fs::file_size(folder / "out.webp"))));
   // The sprite is as it was.
   EXPECT_FALSE(app->Ed.Modified);
+}
+
+TEST(ExportAnimation, OnlyTheFileNamedIsWrittenAndNoFolderIsMade) {
+  App app;
+  const fs::path folder = app.dir / "work";
+  fs::create_directories(folder);
+  Traffic()->SaveToFile(folder / "lights.kqf");
+  app->OpenFile(folder / "lights.kqf");
+  // The four refusals' Ok, then No and Yes to the question.
+  app.prompts->answers = {B::Ok, B::Ok, B::Ok, B::Ok, B::No, B::Yes};
+  std::vector<bool> open;
+  app.prompts->onDialog = [&](QDialog &d) {
+    auto &dialog = dynamic_cast<TFrmExportAnimation &>(d);
+    for (const QString &name : {QPath(folder) + QStringLiteral("/"), QPath(folder / ".webp"),
+                                QPath(folder / "new" / "a.webp"), QStringLiteral("  ")}) {
+      dialog.FileEdit->setText(name);
+      QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+      open.push_back(dialog.isVisible());
+    }
+    // An extension of no animation format: asked; No keeps the dialog, Yes writes a.webp.
+    dialog.FileEdit->setText(QPath(folder / "a.png"));
+    QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    open.push_back(dialog.isVisible());
+    QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    open.push_back(dialog.isVisible());
+  };
+  app->Animation1->trigger();
+  EXPECT_EQ(open, (std::vector<bool>{true, true, true, true, true, false}));
+  ASSERT_EQ(app.prompts->texts.size(), 6u);
+  EXPECT_TRUE(app.prompts->texts[0].contains(QStringLiteral("names a folder, not a file")));
+  EXPECT_TRUE(app.prompts->texts[1].contains(QStringLiteral("no name before its extension")));
+  EXPECT_TRUE(app.prompts->texts[2].contains(QStringLiteral("does not exist")));
+  EXPECT_TRUE(app.prompts->texts[3].contains(QStringLiteral("Type the name")));
+  EXPECT_TRUE(app.prompts->texts[4].contains(QStringLiteral(".png is no animation format")))
+      << app.prompts->texts[4].toStdString();
+  EXPECT_TRUE(app.prompts->texts[4].contains(QStringLiteral("Write a.webp instead?")));
+  EXPECT_FALSE(fs::exists(folder / "new"));
+  EXPECT_FALSE(fs::exists(folder / ".webp"));
+  EXPECT_FALSE(fs::exists(folder / "a.png"));
+  EXPECT_FALSE(fs::exists(folder / "a.png.webp"));
+  EXPECT_EQ(FramesIn(folder / "a.webp"), 3);
+  EXPECT_TRUE(app->statusBar()->currentMessage().startsWith(QStringLiteral("Wrote a.webp: 3 frames, ")));
+}
+
+TEST(ExportAnimation, TheSizeAtTheChosenScaleIsWorkedOutAndTheOptionsAreRemembered) {
+  kqtest::TempDir dir;
+  auto doc = Traffic();
+  {
+    TFrmExportAnimation dialog;
+    dialog.SettingsPath = dir / "settings.ini";
+    dialog.Prepare(*doc, dir / "lights.kqf", 0);
+    ASSERT_TRUE(WaitForPreview(dialog));
+    dialog.ScaleSpin->setValue(3);
+    EXPECT_TRUE(dialog.SizeLabel->text().contains(QStringLiteral("working it out")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.ScaledSizeReady(); }, 10000));
+    // The very size Ok writes.
+    TAnimOptions o = dialog.Options();
+    EXPECT_EQ(dialog.ScaledBytes(), EncodeAnimation(*doc, o).size());
+    EXPECT_TRUE(dialog.SizeLabel->text().contains(
+        QStringLiteral("File size: %1").arg(FileSizeText(dialog.ScaledBytes()))))
+        << dialog.SizeLabel->text().toStdString();
+    dialog.FormatCombo->setCurrentIndex(1);
+    dialog.LoopCombo->setCurrentIndex(1);
+    dialog.ViewCombo->setCurrentIndex(1);
+    dialog.ChooseColour = [](uint32_t) { return std::optional<uint32_t>(0x203040); };
+    dialog.ColourButtonClick();
+    QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    ASSERT_TRUE(dialog.Accepted);
+    dialog.Release();
+  }
+  // The next run of the program offers them again.
+  TFrmExportAnimation again;
+  again.SettingsPath = dir / "settings.ini";
+  again.Prepare(*doc, dir / "lights.kqf", 0);
+  EXPECT_EQ(again.ScaleSpin->value(), 3);
+  EXPECT_EQ(again.FormatCombo->currentIndex(), 1);
+  EXPECT_EQ(again.FileEdit->text(), QPath(dir / "lights.gif"));
+  EXPECT_EQ(again.LoopCombo->currentIndex(), 1);
+  EXPECT_EQ(again.ViewCombo->currentIndex(), 1);
+  EXPECT_TRUE(again.ColourRadio->isChecked());
+  EXPECT_EQ(again.Options().Background, 0x203040u);
+  again.Release();
 }
 
 TEST(ExportAnimation, FailuresAreToldAndLeaveEveryFileAsItWas) {
@@ -155,7 +244,8 @@ TEST(ExportAnimation, FailuresAreToldAndLeaveEveryFileAsItWas) {
   app.prompts->stopProgressAt = 2;
   app.prompts->onDialog = [&](QDialog &d) {
     auto &dialog = dynamic_cast<TFrmExportAnimation &>(d);
-    // A folder that cannot be made: the message, and the dialog stays.
+    // A folder that does not exist (here a file is in its place): the message, and the
+    // dialog stays.
     dialog.FileEdit->setText(QPath(folder / "file" / "x.gif"));
     QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
     // An existing file: No keeps it; Yes goes on, and stopping the progress keeps it too.
@@ -167,7 +257,7 @@ TEST(ExportAnimation, FailuresAreToldAndLeaveEveryFileAsItWas) {
   app->Animation1->trigger();
   EXPECT_TRUE(stillOpen);
   ASSERT_EQ(app.prompts->texts.size(), 3u);
-  EXPECT_TRUE(app.prompts->texts[0].contains(QStringLiteral("cannot create the folder")))
+  EXPECT_TRUE(app.prompts->texts[0].contains(QStringLiteral("does not exist")))
       << app.prompts->texts[0].toStdString();
   EXPECT_TRUE(app.prompts->texts[1].contains(QStringLiteral("already exists")));
   EXPECT_EQ(Bytes(folder / "old.gif"), (std::vector<uint8_t>{'o', 'l', 'd'}));

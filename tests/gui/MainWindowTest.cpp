@@ -108,17 +108,20 @@ TEST(MainWindow, MenusHoldTheirItemsInOrder) {
   for (QAction *a : w->menuBar()->actions())
     top << a->text();
   EXPECT_EQ(top, (QStringList{"File", "Edit", "Selection", "Frame", "View", "Tools", "Help"}));
-  EXPECT_EQ(captions(w->File1), (QStringList{"New", "Open", "Reopen", "-", "Save", "Save As", "-", "Import",
-                                             "Export", "-", "Exit"}));
+  // Items that open a dialog end in "…".
+  EXPECT_EQ(captions(w->File1), (QStringList{"New…", "Open…", "Reopen", "-", "Save", "Save As…", "-",
+                                             "Import", "Export", "-", "Exit"}));
   EXPECT_EQ(captions(w->Edit1), (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Delete", "Paste"}));
   EXPECT_EQ(captions(w->Selection1), (QStringList{"All", "None"}));
   EXPECT_EQ(captions(w->Tools1),
-            (QStringList{"Change Offset", "Copy Extra Data", "Mass ZBuffer Change", "SHP Import"}));
+            (QStringList{"Change Offset…", "Copy Extra Data…", "Mass ZBuffer Change…", "SHP Import…"}));
   EXPECT_EQ(captions(w->Frame1), (QStringList{"New Frame", "Duplicate Frame", "Delete Frame", "-",
                                               "Move Frame Back", "Move Frame Forward"}));
-  EXPECT_EQ(captions(w->View1), (QStringList{"Onion Skin"}));
-  EXPECT_EQ(captions(w->Import1), (QStringList{"From PNGs"}));
-  EXPECT_EQ(captions(w->Export1), (QStringList{"As PNGs", "SHP…", "Animation…"}));
+  EXPECT_EQ(captions(w->View1), (QStringList{"Zoom In", "Zoom Out", "Actual Size", "Fit to Window", "-",
+                                             "Checkerboard", "Onion Skin", "History"}));
+  EXPECT_EQ(captions(w->Import1), (QStringList{"From PNGs…"}));
+  EXPECT_EQ(captions(w->Export1), (QStringList{"As PNGs…", "SHP…", "Animation…"}));
+  EXPECT_EQ(captions(w->Help1), (QStringList{"About…"}));
 }
 
 TEST(MainWindow, ProgramCreatesTheOtherFormsWithTheirCaptions) {

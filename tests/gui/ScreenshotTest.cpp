@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -173,8 +174,8 @@ TEST(Screenshot, PencilStarOnTheTankWithTheColourPanel) {
     w->LayerMouseDown(button, button, (star[0].first + shift) * z, (star[0].second + shift) * z);
     for (int i = 1; i <= 5; ++i)
       w->LayerMouseMove(button, (star[i % 5].first + shift) * z, (star[i % 5].second + shift) * z);
+    w->LayerMouseUp(button, Qt::NoButton, (star[0].first + shift) * z, (star[0].second + shift) * z);
   }
-  w->UndoUpdateTimerTimer();
   w->PreviewTimerTimer();
   w->StatusPanels[0]->setText(QStringLiteral("58,92"));
   QTest::qWait(50);
@@ -205,4 +206,42 @@ TEST(Screenshot, SelectionOverlayAtZoomFour) {
   EXPECT_NE(canvas.pixel(50 * z + 2, 52 * z), canvas.pixel(50 * z + 4, 52 * z));
   EXPECT_NE(under, canvas.pixel(50 * z + 2, 52 * z));
   Save(*w.form, QStringLiteral("selection.png"));
+}
+
+// The History panel beside the canvas: strokes on three frames, a deleted frame and an
+// added layer, the last two undone and greyed.
+TEST(Screenshot, HistoryPanelAfterWorkOnThreeFrames) {
+  Window w;
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+  Present(*w, TankSprite());
+  w->DrawLockTimerTimer();
+  w->History1->trigger();
+  const int z = w->Ed.Zoom;
+  auto stroke = [&](std::initializer_list<std::pair<int, int>> points) {
+    const auto first = *points.begin();
+    w->LayerMouseDown(Qt::LeftButton, Qt::LeftButton, first.first * z, first.second * z);
+    for (auto [x, y] : points)
+      w->LayerMouseMove(Qt::LeftButton, x * z, y * z);
+    w->LayerMouseUp(Qt::LeftButton, Qt::NoButton, first.first * z, first.second * z);
+  };
+  w->LayerList->SelectLayer(1); // the turret
+  stroke({{44, 40}, {52, 34}, {60, 40}});
+  w->NextFrameButtonClick();
+  QTest::mouseClick(w->RectangleButton, Qt::LeftButton);
+  stroke({{40, 92}, {56, 100}});
+  w->NextFrameButtonClick();
+  QTest::mouseClick(w->EraserButton, Qt::LeftButton);
+  stroke({{58, 60}, {70, 70}});
+  w->FrameBar->setValue(4);
+  w->DeleteFrame1->trigger();
+  w->AddLayerButtonClick();
+  w->Undo1Click();
+  w->Undo1Click();
+  QTest::mouseClick(w->PencilButton, Qt::LeftButton);
+  ASSERT_EQ(w->Ed.History.Count(), 5u);
+  EXPECT_EQ(w->Ed.History.Done(), 3u);
+  EXPECT_EQ(w->FrameLabel->text(), QStringLiteral("5/8"));
+  QTest::qWait(50);
+  Save(*w.form, QStringLiteral("history.png"));
 }

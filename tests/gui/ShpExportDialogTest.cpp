@@ -130,6 +130,14 @@ TEST(ShpExportDialog, RefusedInputDisablesOkAndTheLayoutGoesWithThePaletteChosen
   dialog.Recompute();
   EXPECT_FALSE(dialog.OkButton->isEnabled());
   EXPECT_TRUE(dialog.StatusLabel->text().contains(QStringLiteral("no such palette file")));
+  // Any file but one of 768 bytes is no palette, whatever it holds (a sprite of 8 MB
+  // was taken for one).
+  kqtest::WriteAll(files.dir / "big.kqf", std::vector<uint8_t>(8 << 20, 7));
+  dialog.PaletteEdit->setText(QPath(files.dir / "big.kqf"));
+  dialog.Recompute();
+  EXPECT_FALSE(dialog.OkButton->isEnabled());
+  EXPECT_TRUE(dialog.StatusLabel->text().contains(QStringLiteral("exactly 768 bytes, this file 8388608")))
+      << dialog.StatusLabel->text().toStdString();
 
   // A palette of the TD folder turns the layout to Tiberian Dawn, where shadows are not
   // written.

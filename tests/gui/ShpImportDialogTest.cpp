@@ -518,7 +518,10 @@ TEST(ShpImportDialog, TheCommandChoosesBothFilesThenShowsThePreparedDialog) {
   app->SetPrompts(std::make_unique<ImportPrompts>(app.prompts, opens));
   TFrmSHPImport &dialog = *app.forms.SHPImport;
   dialog.Import.PaletteFolder = files.palette();
-  const QString shpFilter = QStringLiteral("*.shp (*.shp)");
+  // Every extension the reader takes, in either case.
+  const QString shpFilter = QStringLiteral("SHP files (*.shp *.SHP *.tem *.TEM *.sno *.SNO *.urb *.URB *.lun "
+                                           "*.LUN *.des *.DES *.ubn *.UBN *.int *.INT "
+                                           "*.win *.WIN);;All files (*)");
   const QString targetFilter = QStringLiteral("KQ Sprites (*.kqz *.kqx)");
 
   // Cancelled at the first or at the second choice: no dialog.

@@ -32,14 +32,17 @@ TEST(UndoLimit, TheStatusBarSaysOnceWhenAStepIsTooLargeOrOldStepsWent) {
                     return kqtest::LayerFill{0x1234, 255};
                   }));
   form.DrawLockTimerTimer();
+  // One stroke over every pixel of a rectangle, button down to button up.
   auto stroke = [&](int x0, int y0, int x1, int y1) {
+    auto at = [&](int x, int y) { return QPoint(x * form.Ed.Zoom, y * form.Ed.Zoom); };
+    QTest::mousePress(form.EditingPanel, Qt::LeftButton, {}, at(x0, y0));
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x)
-        QTest::mouseClick(form.EditingPanel, Qt::LeftButton, {}, QPoint(x * form.Ed.Zoom, y * form.Ed.Zoom));
-    form.UndoUpdateTimerTimer();
+        QTest::mouseMove(form.EditingPanel, at(x, y));
+    QTest::mouseRelease(form.EditingPanel, Qt::LeftButton, {}, at(x1, y1));
   };
   // Room for a few small steps.
-  form.Ed.Undo.ByteLimit = 3 * (sizeof(TUndoRecord) + 3) + sizeof(TUndoRecord) / 2;
+  form.Ed.History.ByteLimit = 3 * (sizeof(TPlaneStep) + 3) + sizeof(TPlaneStep) / 2;
   stroke(0, 0, 0, 0);
   stroke(1, 0, 1, 0);
   stroke(2, 0, 2, 0);

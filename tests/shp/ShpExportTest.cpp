@@ -425,13 +425,18 @@ TEST(ShpExport, BadPalettesAndSizesAreRefused) {
   options.Layout = TShpLayout::TiberianSun;
   options.PaletteFile = dir / "missing.pal";
   EXPECT_THROW(PrepareShpExport(*sprite, nullptr, dir / "out.shp", options), Error);
-  kqtest::WriteAll(dir / "short.pal", Bytes(700, 1));
-  options.PaletteFile = dir / "short.pal";
-  try {
-    PrepareShpExport(*sprite, nullptr, dir / "out.shp", options);
-    ADD_FAILURE() << "a short palette was used";
-  } catch (const Error &e) {
-    EXPECT_NE(std::string(e.what()).find("only 700"), std::string::npos) << e.what();
+  // A game palette is 768 bytes exactly: anything shorter or longer is refused by size.
+  for (const size_t size : {size_t{700}, size_t{769}, size_t{8} << 20}) {
+    kqtest::WriteAll(dir / "odd.pal", Bytes(size, 1));
+    options.PaletteFile = dir / "odd.pal";
+    try {
+      PrepareShpExport(*sprite, nullptr, dir / "out.shp", options);
+      ADD_FAILURE() << "a palette of " << size << " bytes was used";
+    } catch (const Error &e) {
+      EXPECT_NE(std::string(e.what()).find("exactly 768 bytes, this file " + std::to_string(size)),
+                std::string::npos)
+          << e.what();
+    }
   }
   kqtest::WriteAll(dir / "grey.pal", Bytes(768, 20));
   options.PaletteFile = dir / "grey.pal";

@@ -82,15 +82,16 @@ TEST(ToolPreview, AtCanvasSizeEqualsTheExpandedPlanes) {
     }
 }
 
-TEST(ToolPreview, LargeCanvasesShrinkToOneCommonScale) {
+TEST(ToolPreview, CanvasesShrinkOrGrowByWholeStepsToOneCommonScale) {
   struct Case {
     int w, h, ow, oh, max;
     TPreviewSize expected;
   };
   const std::vector<Case> cases = {
-      {40, 30, 40, 30, 185, {40, 30}},     {40, 30, 400, 300, 185, {18, 13}},
-      {400, 300, 40, 30, 185, {185, 138}}, {185, 10, 185, 10, 185, {185, 10}},
-      {1000, 2, 10, 10, 100, {100, 1}},    {0, 10, 10, 10, 185, {0, 0}},
+      {40, 30, 40, 30, 185, {160, 120}},  {40, 30, 400, 300, 185, {18, 13}},
+      {40, 30, 90, 10, 185, {80, 60}},    {400, 300, 40, 30, 185, {185, 138}},
+      {185, 10, 185, 10, 185, {185, 10}}, {1000, 2, 10, 10, 100, {100, 1}},
+      {0, 10, 10, 10, 185, {0, 0}},
   };
   for (const Case &c : cases) {
     const TPreviewSize s = PreviewSizeFor(c.w, c.h, c.ow, c.oh, c.max);

@@ -5,7 +5,6 @@
 #include "document/KQLoader.h"
 #include "editor/core/Backgrounds.h"
 #include "editor/core/CheckerUnit.h"
-#include "editor/core/EditUndo.h"
 
 #include <algorithm>
 #include <climits>
@@ -87,10 +86,7 @@ TRect PlaneBounds(const uint8_t *alpha, int width, int height) {
   });
 }
 
-TEditorStuff::TEditorStuff() : ZoomedBackground(&Checker1()), LevelBackground(BlankLevelBackground()) {
-  Undo.SetApplyRoutine(
-      [this](TUndoRecord &record, TUndoList &target) { ApplyUndoRecord(*this, record, target); });
-}
+TEditorStuff::TEditorStuff() : ZoomedBackground(&Checker1()), LevelBackground(BlankLevelBackground()) {}
 
 Image &TEditorStuff::LayerToScratch(uint8_t index) {
   Document->LayerToPNG(*Frame, ScratchPNG, index);

@@ -5,9 +5,9 @@
 #include "document/Image.h"
 #include "document/KQF.h"
 #include "document/SpriteKind.h"
+#include "editor/core/History.h"
 #include "editor/core/OnionSkin.h"
 #include "editor/core/Rect.h"
-#include "editor/core/UndoSystem.h"
 
 #include <array>
 #include <cstdint>
@@ -76,13 +76,13 @@ public:
   // The selection of the current frame, always normalised; empty for none. A single
   // pixel is stored like any other but counts as no selection (HasSelection).
   TRect SelectionRect;
-  // Index of the frame whose undo history the lists hold; -1 for none.
+  // Index of the frame the last frame switch showed; -1 for none.
   int LastFrameIndex = -1;
 
-  // Undo (EditUndo.h): the lists, a copy of the plane the tools edit taken at the last
-  // commit, the key of that plane, and the rectangle changed since (empty: nothing
-  // pending).
-  TUndoSystem Undo;
+  // Undo (EditUndo.h): the document's one history, a copy of the plane the tools edit
+  // taken at the last commit, the key of that plane, and the rectangle changed since
+  // (empty: nothing pending).
+  THistory History;
   std::vector<uint8_t> UndoSnapshot;
   uint16_t UndoKey = 0;
   const TKQFFrame *UndoSnapshotFrame = nullptr;

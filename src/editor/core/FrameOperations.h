@@ -1,20 +1,9 @@
 #pragma once
 
-// The frame commands - New, Duplicate, Delete and Move Frame - each one undo step
-// (FrameStep.h), and the undo and redo of those steps. Each takes the index of the
-// frame shown now and returns the index of the frame to show; the caller then runs the
-// frame switch to it, as after any other change of the current frame.
-//
-// Frame steps and the per-plane drawing records share one history. A frame command
-// leaves the frame shown and, as every frame switch does, drops the drawing records
-// that belong to it (both lists); the frame steps stay. So every drawing record is
-// younger than every frame step, and the most recent change still in history is
-//   - the newest record of the current plane, while there is one (Undo on a plane
-//     reverts that plane's steps, newest first);
-//   - otherwise, once no drawing record is left at all, the newest frame step.
-// Redo mirrors it. Committing a stroke drops the frame steps waiting to be redone with
-// the plane's own redo records (EditUndo.cpp), and a new frame command drops every redo
-// record, so that Redo never replays a frame operation over a newer change.
+// The frame commands - New, Duplicate, Delete and Move Frame - each one step of the
+// document's history (FrameStep.h). Each takes the index of the frame shown now, runs
+// its step and returns where it shows; the caller then shows that place (ShowPlace in
+// FrameSwitch.h), as after Undo and Redo.
 #include "editor/core/EdUnit.h"
 
 namespace kq {
@@ -27,19 +16,13 @@ bool CanMoveFrame(const TEditorStuff &ed, int current, int step);
 
 // Each throws kq::Error with a message for the user, changing nothing, when refused.
 // Inserts an empty frame after current: one layer, alpha 0 everywhere.
-int AddNewFrame(TEditorStuff &ed, int current);
+TStepPlace AddNewFrame(TEditorStuff &ed, int current);
 // Inserts an exact copy of the current frame after it: every layer with its visibility,
 // the side-colour and z-buffer planes, the extra data and the current layer.
-int DuplicateFrame(TEditorStuff &ed, int current);
+TStepPlace DuplicateFrame(TEditorStuff &ed, int current);
 // Removes the current frame; shows the frame that took its place, or the new last one.
-int DeleteFrame(TEditorStuff &ed, int current);
+TStepPlace DeleteFrame(TEditorStuff &ed, int current);
 // Swaps the current frame with its neighbour; it stays the current frame.
-int MoveFrame(TEditorStuff &ed, int current, int step);
-
-bool CanUndoFrameStep(const TEditorStuff &ed);
-bool CanRedoFrameStep(const TEditorStuff &ed);
-// The frame to show afterwards, or -1 when there was no step to take.
-int UndoFrameStep(TEditorStuff &ed);
-int RedoFrameStep(TEditorStuff &ed);
+TStepPlace MoveFrame(TEditorStuff &ed, int current, int step);
 
 } // namespace kq

@@ -6,21 +6,22 @@
 
 namespace kq {
 
-TFrameStep::TFrameStep(TKind kind, int index, int other, int shownBefore, int shownAfter)
+TFrameStep::TFrameStep(TMadeHere, TKind kind, int index, int other, int shownBefore, int shownAfter)
     : kind_(kind), index_(index), other_(other), shownBefore_(shownBefore), shownAfter_(shownAfter) {}
 
-TFrameStep TFrameStep::Inserted(int index, std::unique_ptr<TKQFFrame> frame, int shownBefore) {
-  TFrameStep step(TKind::Insert, index, index, shownBefore, index);
-  step.held_ = std::move(frame);
+std::unique_ptr<TFrameStep> TFrameStep::Inserted(int index, std::unique_ptr<TKQFFrame> frame, int shownBefore,
+                                                 int copyOf) {
+  auto step = std::make_unique<TFrameStep>(TMadeHere{}, TKind::Insert, index, copyOf, shownBefore, index);
+  step->held_ = std::move(frame);
   return step;
 }
 
-TFrameStep TFrameStep::Removed(int index, int shownAfter) {
-  return TFrameStep(TKind::Remove, index, index, index, shownAfter);
+std::unique_ptr<TFrameStep> TFrameStep::Removed(int index, int shownAfter) {
+  return std::make_unique<TFrameStep>(TMadeHere{}, TKind::Remove, index, -1, index, shownAfter);
 }
 
-TFrameStep TFrameStep::Swapped(int from, int to) {
-  return TFrameStep(TKind::Swap, from, to, from, to);
+std::unique_ptr<TFrameStep> TFrameStep::Swapped(int from, int to) {
+  return std::make_unique<TFrameStep>(TMadeHere{}, TKind::Swap, from, to, from, to);
 }
 
 void TFrameStep::Run(TKQF &doc, bool forward) {
@@ -39,18 +40,30 @@ void TFrameStep::Run(TKQF &doc, bool forward) {
   }
 }
 
-int TFrameStep::Redo(TKQF &doc) {
+TStepPlace TFrameStep::Redo(TKQF &doc) {
   Run(doc, true);
-  return shownAfter_;
+  return Shown(shownAfter_);
 }
 
-int TFrameStep::Undo(TKQF &doc) {
+TStepPlace TFrameStep::Undo(TKQF &doc) {
   Run(doc, false);
-  return shownBefore_;
+  return Shown(shownBefore_);
 }
 
 size_t TFrameStep::Bytes() const {
   return sizeof(TFrameStep) + (held_ ? sizeof(TKQFFrame) + FrameBytes(*held_) : 0);
+}
+
+std::string TFrameStep::Name() const {
+  switch (kind_) {
+  case TKind::Insert:
+    return other_ < 0 ? "New Frame " + FrameNumberText(index_) : "Duplicate Frame " + FrameNumberText(other_);
+  case TKind::Remove:
+    return "Delete Frame " + FrameNumberText(index_);
+  case TKind::Swap:
+    return "Move Frame " + FrameNumberText(index_) + (other_ < index_ ? " Back" : " Forward");
+  }
+  return {};
 }
 
 size_t FrameBytes(const TKQFFrame &frame) {

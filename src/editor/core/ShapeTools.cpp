@@ -178,4 +178,17 @@ TToolEffect DragShapeTo(TEditorStuff &ed, TShapeDrag &drag, int x, int y, bool e
   return effect;
 }
 
+bool CancelShapeDrag(TEditorStuff &ed, TShapeDrag &drag) {
+  if (!drag.Active)
+    return false;
+  drag.Active = false;
+  if (ed.Frame != drag.Frame || CurrentPlaneKey(ed) != drag.Key || ed.DirtyRect != drag.Drawn || !ed.Document)
+    return false;
+  const std::optional<TRect> reverted = RevertPending(ed);
+  if (!reverted)
+    return false;
+  ShowStoredArea(ed, *reverted);
+  return true;
+}
+
 } // namespace kq

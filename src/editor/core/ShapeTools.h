@@ -49,5 +49,8 @@ bool BeginShapeDrag(TEditorStuff &ed, TShapeDrag &drag, int x, int y, int slot);
 // anything else since (a frame or edit-type switch, an undo), the drag ends and what
 // it drew stays as it is.
 TToolEffect DragShapeTo(TEditorStuff &ed, TShapeDrag &drag, int x, int y, bool erase, bool filled);
+// Ends the drag without its shape (Escape): the plane is as it was at the press and
+// nothing is left pending. True when the plane was taken back.
+bool CancelShapeDrag(TEditorStuff &ed, TShapeDrag &drag);
 
 } // namespace kq

@@ -115,12 +115,8 @@ void TEdLayers::UpdateHeight() {
 void TEdLayers::ToggleVisibility(int row) {
   if (editor_.Busy || editor_.Frame == nullptr || row + 1 > editor_.Frame->LayerCount())
     return; // the button keeps its own look until the next refresh
-  const bool down = rows_[static_cast<size_t>(row)].Button->isChecked();
-  editor_.Frame->Layers[static_cast<size_t>(row) + 1].Visible = down;
-  editor_.SetPictureVisible(row, down);
-  editor_.Frame->Dirty = true;
-  visible_[static_cast<size_t>(row)] = down;
-  rows_[static_cast<size_t>(row)].Button->setIcon(down ? ShownIcon : HiddenIcon);
+  // Hiding or showing a layer is a change of the document: the window makes it a step,
+  // and the row follows.
   if (OnVisibilityClick)
     OnVisibilityClick(row);
 }

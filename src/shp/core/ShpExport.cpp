@@ -385,9 +385,10 @@ TTriplePalette ReadExportPalette(const fs::path &fileName) {
   if (!FileExists(fileName))
     throw Error(fileName, "no such palette file");
   FileReader reader(fileName);
-  if (reader.size() < kPalBytes)
-    throw Error(fileName, "a game palette holds " + std::to_string(kPalBytes) + " bytes, this file only " +
-                              std::to_string(reader.size()));
+  // Any other size is some other file: mapping a sprite to it would write nonsense.
+  if (reader.size() != kPalBytes)
+    throw Error(fileName, "is no game palette: a palette holds exactly " + std::to_string(kPalBytes) +
+                              " bytes, this file " + std::to_string(reader.size()));
   TTriplePalette palette{};
   ReadGamePalette(reader, palette);
   return palette;

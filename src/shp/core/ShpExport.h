@@ -105,8 +105,9 @@ struct TShpExport {
 bool IsShpFileName(const std::filesystem::path &fileName);
 
 // A .pal file as the reader converts it. Unlike the reader, which keeps its previous
-// colours where a file is short, this refuses a missing file or one shorter than
-// 768 bytes (kq::Error naming it): an export must not map to colours nobody chose.
+// colours where a file is short, this refuses a missing file or one of any size but
+// 768 bytes (kq::Error naming it and its size): an export must not map to colours
+// nobody chose.
 TTriplePalette ReadExportPalette(const std::filesystem::path &fileName);
 
 // Maps the composite of every frame to palette indices: alpha below 128 is index 0,

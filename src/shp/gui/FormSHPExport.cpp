@@ -6,6 +6,7 @@
 #include "document/KQLoader.h"
 #include "editor/core/CheckerUnit.h"
 #include "widgets/ImageView.h"
+#include "widgets/OutputNames.h"
 #include "widgets/PathText.h"
 #include "widgets/QtChild.h"
 #include "widgets/UserPrompts.h"
@@ -342,6 +343,9 @@ void TFrmSHPExport::Recompute() {
   try {
     if (out.empty())
       throw Error("name the SHP file to write");
+    // Only the file named is written: no folder is made for it.
+    if (const QString problem = OutputNameProblem(FileEdit->text()); !problem.isEmpty())
+      throw Error(problem.toStdString());
     if (!IsShpFileName(out))
       throw Error(out,
                   "not an SHP file name: it must end in .shp or a theater's extension (.tem, .sno, .urb, "

@@ -89,8 +89,10 @@ TPreviewSize PreviewSizeFor(int width, int height, int otherWidth, int otherHeig
       std::max({int64_t{width}, int64_t{height}, int64_t{otherWidth}, int64_t{otherHeight}});
   if (width <= 0 || height <= 0 || maxSide <= 0)
     return {};
-  if (largest <= maxSide)
-    return {width, height};
+  if (largest <= maxSide) {
+    const int factor = static_cast<int>(maxSide / largest);
+    return {width * factor, height * factor};
+  }
   auto scaled = [&](int64_t side) {
     return static_cast<int>(std::max<int64_t>(1, side * maxSide / largest));
   };

@@ -14,13 +14,15 @@ class TKQ_File;
 
 // The size a canvas of width x height is shown at when both tool pictures must fit
 // maxSide x maxSide at one common scale: the larger of the two canvases decides it.
+// Small canvases are enlarged by the largest whole factor that fits, so that their
+// pixels stay square and a small sprite can be seen.
 struct TPreviewSize {
   int Width = 0;
   int Height = 0;
 };
 TPreviewSize PreviewSizeFor(int width, int height, int otherWidth, int otherHeight, int maxSide);
 
-// Frame index of file over its canvas, at size (the canvas itself or a shrunk one):
+// Frame index of file over its canvas, at size (the canvas itself, enlarged or shrunk):
 // each pixel the one of the canvas under it, with the colour and opacity that
 // ExpandColors24 and ExpandAlpha give there.
 Image ColourPreview(const TKQ_File &file, int index, const TTriplePalette &palette, TPreviewSize size);

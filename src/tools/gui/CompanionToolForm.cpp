@@ -23,7 +23,13 @@ namespace {
 
 // A picture of PreviewSide x PreviewSide with its content centred inside a bevel, and
 // behind it a checkerboard that marks the canvas the picture covers.
-TImageView *MakePreview(QWidget *parent, QHBoxLayout *row, TImageView *&back) {
+TImageView *MakePreview(QWidget *parent, QHBoxLayout *row, TImageView *&back, const QString &caption) {
+  auto *column = MakeChild<QVBoxLayout>(static_cast<QWidget *>(nullptr));
+  column->setSpacing(2);
+  column->addStretch(1);
+  auto *label = MakeChild<QLabel>(parent, caption);
+  label->setAlignment(Qt::AlignHCenter);
+  column->addWidget(label);
   auto *bevel = MakeChild<QFrame>(parent);
   bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   bevel->setLineWidth(2);
@@ -34,7 +40,9 @@ TImageView *MakePreview(QWidget *parent, QHBoxLayout *row, TImageView *&back) {
   auto *view = MakeChild<TImageView>(bevel);
   view->setGeometry(2, 2, side, side);
   view->SetCenter(true);
-  row->addWidget(bevel, 0, Qt::AlignVCenter);
+  column->addWidget(bevel);
+  column->addStretch(1);
+  row->addLayout(column);
   return view;
 }
 
@@ -57,13 +65,13 @@ TCompanionToolForm::TCompanionToolForm(QWidget *parent, const char *caption, con
     : QDialog(parent) {
   setWindowTitle(QString::fromLatin1(caption));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setFixedSize(522, 253);
+  setFixedSize(522, 253 + 20); // room for the captions over the pictures
 
   auto *row = MakeChild<QHBoxLayout>(this);
   row->setContentsMargins(10, 10, 10, 10);
   row->setSpacing(8);
-  Image1 = MakePreview(this, row, ImageBack1);
-  Image2 = MakePreview(this, row, ImageBack2);
+  Image1 = MakePreview(this, row, ImageBack1, QStringLiteral("Before"));
+  Image2 = MakePreview(this, row, ImageBack2, QStringLiteral("After"));
 
   auto *column = MakeChild<QVBoxLayout>(static_cast<QWidget *>(nullptr));
   column->setSpacing(4);

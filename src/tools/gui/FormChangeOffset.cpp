@@ -3,6 +3,7 @@
 #include "base/FileIO.h"
 #include "tools/core/OffsetTool.h"
 #include "tools/core/ToolPreview.h"
+#include "widgets/DigitKeyFilter.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -13,6 +14,10 @@ TFrmChangeOffset::TFrmChangeOffset(QWidget *parent)
     : TCompanionToolForm(parent, "Change Offset", "+- X Offset", "+- Y Offset") {
   XOff = Edit1;
   YOff = Edit2;
+  // Frames move left and up by negative amounts.
+  for (QLineEdit *edit : {XOff, YOff})
+    for (TDigitKeyFilter *filter : edit->findChildren<TDigitKeyFilter *>())
+      filter->AllowMinus = true;
   connect(XOff, &QLineEdit::textChanged, this, &TFrmChangeOffset::ApplyOffsets);
   connect(YOff, &QLineEdit::textChanged, this, &TFrmChangeOffset::ApplyOffsets);
 }

@@ -50,8 +50,12 @@ void TFrmZBufferChange::ApplyZRange() {
   const TAppliedZRange applied = AppliedZRange(range);
   const bool asTyped = ParseInteger(MinZ->text().toStdString()) == applied.Min &&
                        ParseInteger(MaxZ->text().toStdString()) == applied.Max;
-  AppliedLabel->setText(asTyped ? QString()
-                                : QStringLiteral("Applied as %1 to %2").arg(applied.Min).arg(applied.Max));
+  // A depth of 0 stays 0: a file of zeros alone has nothing to rescale.
+  if (range_.FileMaxZ == 0)
+    AppliedLabel->setText(QStringLiteral("Every depth in this file is 0, and 0 stays 0: nothing changes."));
+  else
+    AppliedLabel->setText(asTyped ? QString()
+                                  : QStringLiteral("Applied as %1 to %2").arg(applied.Min).arg(applied.Max));
   RefreshPreview();
 }
 
