@@ -40,6 +40,8 @@ public:
 
   QLineEdit *FileEdit = nullptr;
   QPushButton *FileButton = nullptr;
+  // Where the layout and palette offered come from, or that the layout must be chosen.
+  QLabel *DefaultsLabel = nullptr;
   QComboBox *LayoutBox = nullptr;      // Tiberian Sun / Red Alert 2, Tiberian Dawn / Red Alert
   QCheckBox *KeyFramesCheck = nullptr; // Tiberian Dawn / Red Alert: no Format40 deltas
   QRadioButton *FolderPaletteRadio = nullptr;
@@ -64,9 +66,12 @@ public:
   void SetPrompts(TUserPrompts *prompts) { prompts_.Lend(prompts); }
   TUserPrompts &Prompts() { return prompts_.Get(); }
 
-  // Shows sprite (borrowed while the dialog is open) with outFile offered. A shadow
-  // sprite beside the sprite's file (name_shadows.kqf, else name.kqs) is offered, not
-  // ticked.
+  // Shows sprite (borrowed while the dialog is open) with outFile offered. The layout
+  // and the palette are those of the SHP file outFile replaces, else of the one the
+  // sprite was imported from (FindShpExportDefaults); without either the layout is left
+  // to choose. Naming another file offers its defaults where the user has not chosen.
+  // A shadow sprite beside the sprite's file (name_shadows.kqf, else name.kqs) is
+  // offered, not ticked.
   void Prepare(const TKQF &sprite, const std::filesystem::path &outFile);
   // Forgets the sprite and the worked-out export.
   void Release();
@@ -91,6 +96,9 @@ private:
   void ShowPreviews();
   void ShowProblem(const QString &text);
   std::filesystem::path OutFile() const;
+  // Finds the defaults for outFile and sets the layout and palette the user has not
+  // chosen from them.
+  void ApplyDefaults(const std::filesystem::path &outFile);
   const TKQF *Shadows();
 
   const TKQF *sprite_ = nullptr;
@@ -98,6 +106,10 @@ private:
   std::filesystem::path shadowsFile_;
   std::unique_ptr<TKQF> shadows_;
   std::filesystem::path confirmedFile_; // replacing it was agreed in the chooser
+  TShpExportDefaults defaults_;
+  std::filesystem::path defaultsFor_; // the file name the defaults were found for
+  bool layoutChosen_ = false;         // by the user, so defaults leave it alone
+  bool paletteChosen_ = false;
   QTimer *recomputeTimer_ = nullptr;
   TFormPrompts prompts_;
 };

@@ -57,6 +57,8 @@ public:
   QLabel *ShadowsNote = nullptr;
   // The game palette the SHP's frames are drawn with, or that none was found.
   QLabel *PaletteLabel = nullptr;
+  // The lines of the mapping list read last that import nothing (a count of 0).
+  QLabel *StatusLabel = nullptr;
   QPushButton *Button2 = nullptr; // Ok
   QPushButton *Button1 = nullptr; // Cancel
 
@@ -84,8 +86,10 @@ public:
   void UpdateFrameLabels();
 
   // Handlers; each reports its own errors in a message box.
-  void Image1MouseUp(Qt::MouseButton button, int x);
-  void Image2MouseUp(Qt::MouseButton button, int x);
+  // A click on a frame of a strip: the left button picks the first frame of the range,
+  // any other its last.
+  void Image1MouseUp(Qt::MouseButton button, int frame);
+  void Image2MouseUp(Qt::MouseButton button, int frame);
   void PngSpeedButton1Click();
   void ListBoxClick();
   void DeleteButtonClick();
@@ -105,8 +109,9 @@ private:
   void RefillList();
   void UpdateShadowsNote();
   void RunAction(const std::function<void()> &action);
-  // Names the lines of the list read last that were left out, if any.
-  void ReportSkippedLines(const std::filesystem::path &listFile);
+  // Names the lines of the list read last that were left out, if any, in a message,
+  // and those that import nothing in the status line.
+  void ReportListLines(const std::filesystem::path &listFile);
   QImage ShpPicture(int frame);
   QImage SpritePicture(int frame);
 
