@@ -18,6 +18,11 @@ std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileName, TSpr
 
 void RequireKqfMagic(const TKQF &doc, const std::filesystem::path &fileName, TSpriteKind kind) {
   if (kind == TSpriteKind::Kqf && doc.FrameCount() == 0 && doc.Width == 0 && doc.Height == 0)
+    RequireKqfMagic(TKQFOutline{}, fileName);
+}
+
+void RequireKqfMagic(const TKQFOutline &outline, const std::filesystem::path &fileName) {
+  if (!outline.HasMagic)
     throw Error(fileName, "not a KQ sprite file (it does not start with the .kqf magic)");
 }
 

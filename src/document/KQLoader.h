@@ -4,6 +4,7 @@
 // (.kqz, .kqx, .kqs, and anything else) with the .p16 palette beside them.
 #include "colour/Palette16.h"
 #include "document/KQF.h"
+#include "document/KQFLayout.h"
 #include "document/SpriteKind.h"
 
 #include <filesystem>
@@ -27,6 +28,8 @@ inline std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileNam
 // this turns that into kq::Error for callers that must not treat it as empty.
 // Companion files carry no magic: other kinds pass.
 void RequireKqfMagic(const TKQF &doc, const std::filesystem::path &fileName, TSpriteKind kind);
+// The same for the outline of a .kqf file, which tells a wrong magic for certain.
+void RequireKqfMagic(const TKQFOutline &outline, const std::filesystem::path &fileName);
 // For callers that need a frame to show or edit: the magic check, then a kq::Error
 // saying the sprite has no frames when a valid file holds none.
 void RequireFrames(const TKQF &doc, const std::filesystem::path &fileName, TSpriteKind kind);

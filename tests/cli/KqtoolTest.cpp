@@ -922,3 +922,30 @@ TEST(KqtoolUnicode, ConvertsAndNamesFilesBeyondAscii) {
   EXPECT_EQ(r.Code, 1);
   EXPECT_NE(r.Err.find(kq::PathToUtf8(missing)), std::string::npos) << r.Err;
 }
+
+// A path rooted at "/" is a file on every platform, never an option: scripts shared
+// between Linux and Windows pass such paths, and on Windows they name the current drive's
+// root. Here the current folder is the work folder, so that "/" leads to its drive.
+TEST(KqtoolPaths, APathRootedAtSlashIsAFile) {
+  TempDir work;
+  fs::copy_file(Pristine() / "sprite.kqf", work / "sprite.kqf");
+  struct TCurrentFolder {
+    fs::path Before = fs::current_path();
+    explicit TCurrentFolder(const fs::path &folder) { fs::current_path(folder); }
+    ~TCurrentFolder() { fs::current_path(Before); }
+  } here(work.path());
+  auto rooted = [](const fs::path &path) {
+    return "/" + kq::PathToUtf8(fs::path(path.relative_path().generic_u8string()));
+  };
+  const std::string in = rooted(work / "sprite.kqf");
+  const std::string out = rooted(work / "copy.kqz");
+
+  const Result info = RunKqtool({"info", in}, work.path());
+  const Result convert = RunKqtool({"convert", in, out, "--unit"}, work.path());
+
+  EXPECT_EQ(info.Code, 0) << in << ": " << info.Err;
+  EXPECT_NE(info.Out.find("6 x 4, 3 frames"), std::string::npos) << info.Out;
+  EXPECT_EQ(convert.Code, 0) << out << ": " << convert.Err;
+  EXPECT_TRUE(fs::is_regular_file(work / "copy.kqz"));
+  EXPECT_TRUE(fs::is_regular_file(work / "copy.p16"));
+}
