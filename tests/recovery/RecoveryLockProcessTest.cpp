@@ -50,7 +50,8 @@ int RunDyingEditor(const fs::path &work) {
   if (progress != TRecoverySession::TProgress::Written)
     return 3;
   kqtest::WriteMessage(work / "ready", kq::PathToUtf8(session.Folder()));
-  kqtest::WaitForFile(work / "die");
+  if (!kqtest::WaitForFile(work / "die"))
+    return 4;    // the test gave up on it: no success to report
   std::_Exit(0); // no destructor runs: the session's lock goes only with the process
 }
 
