@@ -84,8 +84,7 @@ windows:
 	cmake -S cmake/windows -B $(WINDOWS_BUILD) $(CMAKE_GEN) \
 	  -DKQW_NATIVE_KQTOOL=$$(if [ -x $(BUILD)/src/kqtool ]; then echo $(abspath $(BUILD))/src/kqtool; fi)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	# Wine closes files asynchronously: a test program that trips over that gets one more run.
-	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')

@@ -86,4 +86,14 @@ inline std::unique_ptr<kq::TKQF> DiscSprite() {
   return doc;
 }
 
+// DiscSprite as a .kqf file of about 105 MB, written once per run.
+inline const std::filesystem::path &DiscSpriteFile() {
+  static const std::filesystem::path path = [] {
+    const std::filesystem::path p = std::filesystem::temp_directory_path() / "kq-bench-disc.kqf";
+    DiscSprite()->SaveToFile(p);
+    return p;
+  }();
+  return path;
+}
+
 } // namespace kqbench

@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6
   libpng-dev zlib1g-dev
-  libtbb-dev libdeflate-dev
+  libtbb-dev libdeflate-dev libjemalloc-dev
   libwebp-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev

@@ -4,6 +4,7 @@
 #include "cli/CliSupport.h"
 #include "document/ChannelFile.h"
 #include "document/KQF.h"
+#include "document/KQFLayout.h"
 
 #include <iostream>
 #include <memory>
@@ -28,23 +29,26 @@ json PointList(const std::vector<uint8_t> &block) {
   return points;
 }
 
+// The planes are nearly all of a .kqf file and say nothing here: only its outline is read.
 json DescribeKqf(const fs::path &file) {
-  auto doc = OpenSprite(file, kq::TSpriteKind::Kqf);
+  const kq::TKQFOutline kqf = kq::ReadKQFOutline(file);
+  if (!kqf.HasMagic)
+    kq::ThrowNotKQF(file);
   json j;
   j["file"] = PathText(file);
   j["format"] = "kqf";
   j["type"] = nullptr;
-  j["width"] = doc->Width;
-  j["height"] = doc->Height;
-  j["frames"] = doc->FrameCount();
+  j["width"] = kqf.Width;
+  j["height"] = kqf.Height;
+  j["frames"] = kqf.FrameCount;
   json frames = json::array();
-  for (int i = 0; i < doc->FrameCount(); ++i) {
-    const kq::TKQFFrame &frame = doc->GetFrame(i);
+  for (size_t i = 0; i < kqf.Frames.size(); ++i) {
+    const kq::TKQFOutline::TFrame &frame = kqf.Frames[i];
     json f;
     f["index"] = i;
-    f["layers"] = frame.LayerCount();
+    f["layers"] = frame.LayerCount;
     f["current_layer"] = frame.CurrentLayer;
-    f["planes"] = {{"side_colours", !frame.SideCols.empty()}, {"z_buffer", !frame.ZBuffer.empty()}};
+    f["planes"] = {{"side_colours", kqf.HasSide}, {"z_buffer", kqf.HasZ}};
     f["extra_points"] = PointList(frame.ExtraData);
     frames.push_back(std::move(f));
   }

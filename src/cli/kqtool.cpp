@@ -24,6 +24,10 @@ std::string OneLine(std::string text) {
 int Run(int argc, char **argv) {
   CLI::App app{"kqtool: batch conversion and inspection of KQ Workshop sprite files"};
   app.name("kqtool");
+  // Options are -x and --name on every platform. CLI11 would also take Windows-style
+  // /name switches there, and so read every path rooted at "/" (the current drive's root
+  // on Windows) as an option; subcommands inherit the setting, so it comes first.
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   app.fallthrough();
   kqcli::TGlobalOptions global;

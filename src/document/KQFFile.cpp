@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 namespace kq {
 
@@ -27,107 +28,65 @@ void ReadBytes(FileReader &in, std::vector<uint8_t> &plane, size_t count, const 
   in.read(plane.data(), count, what);
 }
 
-} // namespace
+// Everything of a .kqf file before and after its planes: the header, the frame table,
+// the layer flags and the extra data block, checked before anything is allocated.
+struct TKQFHead {
+  TKQFOutline Outline;
+  std::vector<uint8_t> Flags; // the Visible byte of each record read
+  uint64_t SideStart = 0, ZStart = 0, ColourStart = 0, AlphaStart = 0;
+};
 
-bool TKQF::LoadFromFile(const std::filesystem::path &fileName) {
-  FileName = PathToUtf8(fileName);
-  FileReader in(fileName);
-  return LoadFrom(in);
-}
-
-bool TKQF::LoadFromMemory(const uint8_t *data, size_t size, const std::string &name) {
-  FileReader in(data, size, name);
-  return LoadFrom(in);
-}
-
-bool TKQF::LoadFrom(FileReader &in) {
+// Reads the head of the file; with preview, only the first frame's part of it (and no
+// extra data). A wrong magic gives an outline without it and reads nothing more.
+TKQFHead ReadHead(FileReader &in, bool preview) {
   const std::filesystem::path &fileName = in.path();
-  Clear();
+  TKQFHead head;
+  TKQFOutline &outline = head.Outline;
 
   // Everything the header announces must be in the file before anything is allocated.
   const std::optional<TKQFHeader> header = ReadKQFHeader(in);
   if (!header)
-    return false; // not a .kqf file: a document without frames
-  const uint16_t width = header->Width;
-  const uint16_t height = header->Height;
-  const uint64_t frameCount = header->FrameCount;
+    return head; // not a .kqf file: nothing more is read
+  outline.HasMagic = true;
+  outline.Width = header->Width;
+  outline.Height = header->Height;
+  outline.FrameCount = header->FrameCount;
+  outline.HasSide = header->HasSide;
+  outline.HasZ = header->HasZ;
+  const uint64_t frameCount = outline.FrameCount;
   const uint64_t recordCount = header->RecordCount;
-  const bool hasSide = header->HasSide;
-  const bool hasZ = header->HasZ;
-  const uint64_t p = uint64_t{width} * height;
+  const uint64_t p = uint64_t{outline.Width} * outline.Height;
   const uint64_t dataEnd = header->DataEnd;
-  const uint64_t sideStart = TKQFLayout::HeaderSize + frameCount * 8 + recordCount;
-  const uint64_t zStart = sideStart + (hasSide ? frameCount * p : 0);
-  const uint64_t colourStart = zStart + (hasZ ? frameCount * p : 0);
-  const uint64_t alphaStart = colourStart + recordCount * 2 * p;
-
-  const bool preview = PreviewOnly;
-  if (preview && frameCount == 0) {
-    Width = width;
-    Height = height;
-    return true;
-  }
+  head.SideStart = TKQFLayout::HeaderSize + frameCount * 8 + recordCount;
+  head.ZStart = head.SideStart + (outline.HasSide ? frameCount * p : 0);
+  head.ColourStart = head.ZStart + (outline.HasZ ? frameCount * p : 0);
+  head.AlphaStart = head.ColourStart + recordCount * 2 * p;
+  if (preview && frameCount == 0)
+    return head;
   const uint64_t framesRead = preview ? 1 : frameCount;
 
   std::vector<uint8_t> table;
   ReadBytes(in, table, static_cast<size_t>(framesRead * 8), "frame table");
 
   // Layer records of each frame, checked against the header's total.
-  std::vector<uint8_t> layerCounts(static_cast<size_t>(framesRead), 1);
+  outline.Frames.resize(static_cast<size_t>(framesRead));
   uint64_t recordsUsed = 0;
   for (size_t i = 0; i < framesRead; ++i) {
     const uint8_t count = table[i * 8];
+    const uint8_t current = table[i * 8 + 1];
     if (count == 0 && !preview)
       throw Error(fileName, "frame " + std::to_string(i) + " has a layer count of 0");
-    layerCounts[i] = preview ? 1 : count;
-    recordsUsed += preview ? 1 : uint64_t{count} + 1;
+    TKQFOutline::TFrame &frame = outline.Frames[i];
+    frame.LayerCount = preview ? 1 : count;
+    frame.CurrentLayer = preview ? current : std::clamp<uint8_t>(current, 1, count);
+    recordsUsed += uint64_t{frame.LayerCount} + (preview ? 0 : 1);
   }
   if (recordsUsed > recordCount)
     throw Error(fileName, "the frames' layer counts need " + std::to_string(recordsUsed) +
                               " layer records, the header announces " + std::to_string(recordCount));
 
-  std::vector<uint8_t> flags;
   in.seek(TKQFLayout::HeaderSize + frameCount * 8);
-  ReadBytes(in, flags, static_cast<size_t>(recordsUsed), "layer flags");
-
-  std::vector<std::unique_ptr<TKQFFrame>> frames;
-  frames.reserve(static_cast<size_t>(framesRead));
-  for (size_t i = 0; i < framesRead; ++i) {
-    auto frame = std::make_unique<TKQFFrame>(NewFrame());
-    frame->Layers.resize(size_t{layerCounts[i]} + 1);
-    const uint8_t current = table[i * 8 + 1];
-    frame->CurrentLayer = preview ? current : std::clamp<uint8_t>(current, 1, layerCounts[i]);
-    frames.push_back(std::move(frame));
-  }
-
-  const size_t plane = static_cast<size_t>(p);
-  if (hasSide) {
-    in.seek(sideStart);
-    for (auto &frame : frames)
-      ReadBytes(in, frame->SideCols, plane, "side-colour planes");
-  }
-  if (hasZ) {
-    in.seek(zStart);
-    for (auto &frame : frames)
-      ReadBytes(in, frame->ZBuffer, plane, "z-buffer planes");
-  }
-  // A preview takes record 0 (the stored composite) of the first frame only.
-  const size_t recordsPerFrameLimit = preview ? 1 : SIZE_MAX;
-  auto readRecords = [&](auto &&readOne) {
-    size_t record = 0;
-    for (auto &frame : frames) {
-      const size_t n = std::min(frame->Layers.size(), recordsPerFrameLimit);
-      for (size_t j = 0; j < n; ++j)
-        readOne(frame->Layers[j], record++);
-    }
-  };
-  in.seek(colourStart);
-  readRecords([&](TKQFLayer &layer, size_t record) {
-    ReadWords(in, layer.Pixels, plane);
-    layer.Visible = flags[record] != 0;
-  });
-  in.seek(alphaStart);
-  readRecords([&](TKQFLayer &layer, size_t) { ReadBytes(in, layer.Alpha, plane, "alpha planes"); });
+  ReadBytes(in, head.Flags, static_cast<size_t>(recordsUsed), "layer flags");
 
   if (!preview && dataEnd < in.size()) {
     in.seek(dataEnd);
@@ -145,11 +104,83 @@ bool TKQF::LoadFrom(FileReader &in) {
     if (sum > total || total > in.remaining())
       throw Error(fileName, "the extra data block announces more bytes than it holds");
     for (size_t i = 0; i < frameCount; ++i)
-      ReadBytes(in, frames[i]->ExtraData, Le16(sizes.data() + 2 * i), "extra data");
+      ReadBytes(in, outline.Frames[i].ExtraData, Le16(sizes.data() + 2 * i), "extra data");
+  }
+  return head;
+}
+
+} // namespace
+
+TKQFOutline ReadKQFOutline(const std::filesystem::path &fileName) {
+  FileReader in(fileName);
+  return ReadHead(in, false).Outline;
+}
+
+bool TKQF::LoadFromFile(const std::filesystem::path &fileName) {
+  FileName = PathToUtf8(fileName);
+  FileReader in(fileName);
+  return LoadFrom(in);
+}
+
+bool TKQF::LoadFromMemory(const uint8_t *data, size_t size, const std::string &name) {
+  FileReader in(data, size, name);
+  return LoadFrom(in);
+}
+
+bool TKQF::LoadFrom(FileReader &in) {
+  Clear();
+  const bool preview = PreviewOnly;
+  TKQFHead head = ReadHead(in, preview);
+  TKQFOutline &outline = head.Outline;
+  if (!outline.HasMagic)
+    return false; // not a .kqf file: a document without frames
+  if (preview && outline.FrameCount == 0) {
+    Width = outline.Width;
+    Height = outline.Height;
+    return true;
   }
 
-  Width = width;
-  Height = height;
+  std::vector<std::unique_ptr<TKQFFrame>> frames;
+  frames.reserve(outline.Frames.size());
+  for (TKQFOutline::TFrame &entry : outline.Frames) {
+    auto frame = std::make_unique<TKQFFrame>(NewFrame());
+    frame->Layers.resize(size_t{entry.LayerCount} + 1);
+    frame->CurrentLayer = entry.CurrentLayer;
+    frame->ExtraData = std::move(entry.ExtraData);
+    frames.push_back(std::move(frame));
+  }
+
+  const size_t plane = static_cast<size_t>(uint64_t{outline.Width} * outline.Height);
+  if (outline.HasSide) {
+    in.seek(head.SideStart);
+    for (auto &frame : frames)
+      ReadBytes(in, frame->SideCols, plane, "side-colour planes");
+  }
+  if (outline.HasZ) {
+    in.seek(head.ZStart);
+    for (auto &frame : frames)
+      ReadBytes(in, frame->ZBuffer, plane, "z-buffer planes");
+  }
+  // A preview takes record 0 (the stored composite) of the first frame only.
+  const size_t recordsPerFrameLimit = preview ? 1 : SIZE_MAX;
+  auto readRecords = [&](auto &&readOne) {
+    size_t record = 0;
+    for (auto &frame : frames) {
+      const size_t n = std::min(frame->Layers.size(), recordsPerFrameLimit);
+      for (size_t j = 0; j < n; ++j)
+        readOne(frame->Layers[j], record++);
+    }
+  };
+  in.seek(head.ColourStart);
+  readRecords([&](TKQFLayer &layer, size_t record) {
+    ReadWords(in, layer.Pixels, plane);
+    layer.Visible = head.Flags[record] != 0;
+  });
+  in.seek(head.AlphaStart);
+  readRecords([&](TKQFLayer &layer, size_t) { ReadBytes(in, layer.Alpha, plane, "alpha planes"); });
+
+  Width = outline.Width;
+  Height = outline.Height;
   Frames = std::move(frames);
   return true;
 }

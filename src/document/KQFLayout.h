@@ -76,6 +76,25 @@ std::optional<TKQFHeader> ReadKQFHeader(FileReader &in);
 // The kq::Error for a file that ReadKQFHeader found no .kqf file.
 [[noreturn]] void ThrowNotKQF(const std::filesystem::path &fileName);
 
+// What a .kqf file says of its canvas and frames, without the planes: describing a file
+// needs only these, and the planes are nearly all of its bytes. The file is checked as
+// the reader checks it (kq::Error for the same faults).
+struct TKQFOutline {
+  struct TFrame {
+    uint8_t LayerCount = 1;
+    uint8_t CurrentLayer = 1; // as a document read from the file has it
+    std::vector<uint8_t> ExtraData;
+  };
+  bool HasMagic = false; // false: not a .kqf file, and nothing below is set
+  uint16_t Width = 0;
+  uint16_t Height = 0;
+  uint16_t FrameCount = 0; // as the header says; Frames holds each of them
+  bool HasSide = false;    // every frame has a side-colour plane
+  bool HasZ = false;       // every frame has a z-buffer plane
+  std::vector<TFrame> Frames;
+};
+TKQFOutline ReadKQFOutline(const std::filesystem::path &fileName);
+
 // The header, frame table and layer flags of the document's .kqf file (HeadSize()
 // bytes). A layer without planes is written as a shown layer, as the writer creates
 // its planes before taking the flag.

@@ -4,6 +4,7 @@
 // (.kqz, .kqx, .kqs, and anything else) with the .p16 palette beside them.
 #include "colour/Palette16.h"
 #include "document/KQF.h"
+#include "document/KQFLayout.h"
 #include "document/SpriteKind.h"
 
 #include <filesystem>

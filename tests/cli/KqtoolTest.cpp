@@ -30,7 +30,11 @@
 #include <tuple>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -949,4 +953,54 @@ TEST(KqtoolUnicode, ConvertsAndNamesFilesBeyondAscii) {
   r = RunKqtool({"convert", kq::PathToUtf8(missing), kq::PathToUtf8(out)}, work.path());
   EXPECT_EQ(r.Code, 1);
   EXPECT_NE(r.Err.find(kq::PathToUtf8(missing)), std::string::npos) << r.Err;
+}
+
+namespace {
+
+// Wine reads a path rooted at "/" as a path of the Unix file system, where Windows reads
+// it as the current drive's root; only the second can be checked there.
+bool RootedPathsNameTheCurrentDrive() {
+#ifdef _WIN32
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr;
+#else
+  return true;
+#endif
+}
+
+} // namespace
+
+// A path rooted at "/" is a file on every platform, never an option: scripts shared
+// between Linux and Windows pass such paths, and on Windows they name the current drive's
+// root. Here the current folder is the work folder, so that "/" leads to its drive.
+TEST(KqtoolPaths, APathRootedAtSlashIsAFile) {
+  TempDir work;
+  // Taken for an option, the path would leave FILE missing (exit 2); taken for a file
+  // that is not there, it is named in the error (exit 1).
+  const Result missing = RunKqtool({"info", "/no-such-folder/sprite.kqf"}, work.path());
+  EXPECT_EQ(missing.Code, 1) << missing.Err;
+  EXPECT_NE(missing.Err.find("/no-such-folder/sprite.kqf"), std::string::npos) << missing.Err;
+  if (!RootedPathsNameTheCurrentDrive())
+    return;
+
+  fs::copy_file(Pristine() / "sprite.kqf", work / "sprite.kqf");
+  struct TCurrentFolder {
+    fs::path Before = fs::current_path();
+    explicit TCurrentFolder(const fs::path &folder) { fs::current_path(folder); }
+    ~TCurrentFolder() { fs::current_path(Before); }
+  } here(work.path());
+  auto rooted = [](const fs::path &path) {
+    return "/" + kq::PathToUtf8(fs::path(path.relative_path().generic_u8string()));
+  };
+  const std::string in = rooted(work / "sprite.kqf");
+  const std::string out = rooted(work / "copy.kqz");
+
+  const Result info = RunKqtool({"info", in}, work.path());
+  const Result convert = RunKqtool({"convert", in, out, "--unit"}, work.path());
+
+  EXPECT_EQ(info.Code, 0) << in << ": " << info.Err;
+  EXPECT_NE(info.Out.find("6 x 4, 3 frames"), std::string::npos) << info.Out;
+  EXPECT_EQ(convert.Code, 0) << out << ": " << convert.Err;
+  EXPECT_TRUE(fs::is_regular_file(work / "copy.kqz"));
+  EXPECT_TRUE(fs::is_regular_file(work / "copy.p16"));
 }

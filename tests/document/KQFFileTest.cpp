@@ -1,5 +1,6 @@
 #include "base/Error.h"
 #include "document/KQF.h"
+#include "document/KQFLayout.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,22 @@ TEST(KQFFile, RoundTripKeepsEverything) {
   // Writing what was read gives the same bytes.
   back->SaveToFile(dir / "r2.kqf");
   EXPECT_EQ(kqtest::ReadAll(dir / "r.kqf"), kqtest::ReadAll(dir / "r2.kqf"));
+
+  // The outline tells what the document read from the file holds, planes aside.
+  const TKQFOutline outline = ReadKQFOutline(dir / "r.kqf");
+  EXPECT_TRUE(outline.HasMagic);
+  EXPECT_EQ(outline.Width, back->Width);
+  EXPECT_EQ(outline.Height, back->Height);
+  EXPECT_TRUE(outline.HasSide);
+  EXPECT_TRUE(outline.HasZ);
+  ASSERT_EQ(outline.FrameCount, back->FrameCount());
+  ASSERT_EQ(outline.Frames.size(), back->Frames.size());
+  for (int i = 0; i < back->FrameCount(); ++i) {
+    const TKQFFrame &f = back->GetFrame(i);
+    EXPECT_EQ(outline.Frames[i].LayerCount, f.LayerCount()) << i;
+    EXPECT_EQ(outline.Frames[i].CurrentLayer, f.CurrentLayer) << i;
+    EXPECT_EQ(outline.Frames[i].ExtraData, f.ExtraData) << i;
+  }
 }
 
 TEST(KQFFile, ZBufferOnOneFrameWritesAPlaneForEveryFrame) {
@@ -180,6 +197,7 @@ TEST(KQFFile, WrongMagicGivesADocumentWithoutFrames) {
   back.LoadFromFile(dir / "m.kqf");
   EXPECT_EQ(back.FrameCount(), 0);
   EXPECT_EQ(back.Width, 11);
+  EXPECT_FALSE(ReadKQFOutline(dir / "m.kqf").HasMagic);
   kqtest::WriteAll(dir / "tiny.kqf", {'K', 'Q'});
   back.LoadFromFile(dir / "tiny.kqf");
   EXPECT_EQ(back.FrameCount(), 0);
@@ -191,7 +209,8 @@ TEST(KQFFile, DamagedFilesFailClearlyAtEveryCut) {
   doc->SaveToFile(dir / "d.kqf");
   const auto bytes = kqtest::ReadAll(dir / "d.kqf");
   // Every cut fails with the file's name, except a cut exactly where the extra block
-  // begins (a valid file without points); preview mode never reads the extra block.
+  // begins (a valid file without points); preview mode never reads the extra block. The
+  // outline, which reads no plane, fails where the whole document fails.
   const size_t dataEnd = bytes.size() - (3 * 2 + 4 + 12);
   for (size_t cut = 4; cut < bytes.size(); ++cut) {
     kqtest::WriteAll(dir / "cut.kqf",
@@ -208,6 +227,13 @@ TEST(KQFFile, DamagedFilesFailClearlyAtEveryCut) {
         EXPECT_NE(std::string(e.what()).find("cut.kqf"), std::string::npos);
         EXPECT_EQ(back.FrameCount(), 0);
       }
+    }
+    try {
+      ReadKQFOutline(dir / "cut.kqf");
+      EXPECT_EQ(cut, dataEnd) << "the outline of a cut at " << cut << " was read";
+    } catch (const Error &e) {
+      EXPECT_NE(cut, dataEnd) << e.what();
+      EXPECT_NE(std::string(e.what()).find("cut.kqf"), std::string::npos);
     }
   }
 }
@@ -247,6 +273,7 @@ TEST(KQFFile, AbsurdHeadersAreRefusedBeforeAllocating) {
     TKQF back;
     EXPECT_THROW(back.LoadFromFile(dir / "bad.kqf"), Error) << c.name;
     EXPECT_EQ(back.FrameCount(), 0) << c.name;
+    EXPECT_THROW(ReadKQFOutline(dir / "bad.kqf"), Error) << c.name;
   }
 }
 

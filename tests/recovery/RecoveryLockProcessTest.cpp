@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -25,7 +27,7 @@ using kq::TRecoverySession;
 constexpr const char *kEditorVariable = "KQ_TEST_RECOVERY_EDITOR";
 
 // The child's part: an editor that writes a recovery copy under the folder it was given,
-// says so (the file "ready" names its session folder), and dies once told to ("die").
+// says so (the message "ready" names its session folder), and dies once told to ("die").
 int RunDyingEditor(const fs::path &work) {
   kq::TKQF doc(4, 3);
   doc.AddFrames(2);
@@ -47,11 +49,9 @@ int RunDyingEditor(const fs::path &work) {
   }
   if (progress != TRecoverySession::TProgress::Written)
     return 3;
-  const std::u8string folder = session.Folder().u8string();
-  // Written aside and renamed, so that the waiting test never reads it half-written.
-  kqtest::WriteAll(work / "ready.part", std::vector<uint8_t>(folder.begin(), folder.end()));
-  fs::rename(work / "ready.part", work / "ready");
-  kqtest::WaitForFile(work / "die");
+  kqtest::WriteMessage(work / "ready", kq::PathToUtf8(session.Folder()));
+  if (!kqtest::WaitForFile(work / "die"))
+    return 4;    // the test gave up on it: no success to report
   std::_Exit(0); // no destructor runs: the session's lock goes only with the process
 }
 
@@ -68,9 +68,9 @@ TEST(RecoveryLockProcess, ACopyIsOfferedOnlyOnceItsEditorHasDied) {
   kqtest::TempDir work;
   kq::TRecoveryStore store(work.path() / "recovery");
   kqtest::TChildProcess editor(kEditorVariable, work.path());
-  ASSERT_TRUE(kqtest::WaitForFile(work / "ready")) << "the child editor wrote no copy";
-  const std::vector<uint8_t> text = kqtest::ReadAll(work / "ready");
-  const fs::path folder = fs::path(std::u8string(text.begin(), text.end()));
+  const std::optional<std::string> ready = kqtest::WaitForMessage(work / "ready");
+  ASSERT_TRUE(ready.has_value()) << "the child editor wrote no copy";
+  const fs::path folder = kq::PathFromUtf8(*ready);
   ASSERT_TRUE(kq::RecoveryFiles::List(folder).Newest.has_value())
       << "no complete copy in " << kq::PathToUtf8(folder);
 

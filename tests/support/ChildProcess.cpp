@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -118,14 +120,54 @@ fs::path PathFromEnvironment(const char *variable) {
   return value != nullptr ? fs::path(value) : fs::path();
 }
 
-bool WaitForFile(const fs::path &file) {
-  for (int i = 0; i < 12000; ++i) {
-    std::error_code ec;
-    if (fs::exists(file, ec))
+namespace {
+
+// Polls ready() until it holds or HandshakeBound has passed; the bound is measured on the
+// clock, not counted in polls, since a loaded machine oversleeps every poll.
+template <class Ready> bool PollUntil(Ready &&ready) {
+  const auto deadline = std::chrono::steady_clock::now() + HandshakeBound;
+  while (true) {
+    if (ready())
       return true;
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+}
+
+// Ends every message, so that a reader never takes a part for the whole.
+constexpr char kMessageEnd = '\n';
+
+} // namespace
+
+bool WaitForFile(const fs::path &file) {
+  return PollUntil([&] {
+    std::error_code ec;
+    return fs::exists(file, ec);
+  });
+}
+
+void WriteMessage(const fs::path &file, const std::string &text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text << kMessageEnd;
+  out.close();
+  if (!out)
+    throw std::runtime_error("cannot write " + file.string());
+}
+
+std::optional<std::string> WaitForMessage(const fs::path &file) {
+  std::string text;
+  const bool whole = PollUntil([&] {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+      return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !text.empty() && text.back() == kMessageEnd;
+  });
+  if (!whole)
+    return std::nullopt;
+  text.pop_back();
+  return text;
 }
 
 } // namespace kqtest

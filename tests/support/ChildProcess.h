@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kqtest {
@@ -29,7 +31,19 @@ private:
 // The value of an environment variable as a path (empty when it is not set).
 std::filesystem::path PathFromEnvironment(const char *variable);
 
-// Waits (polling, at most about two minutes) until the file exists; false on timeout.
+// How long a handshake between the test and its child waits: generous, since a loaded
+// machine (and Wine's process start) can take long, but never for ever.
+inline constexpr std::chrono::seconds HandshakeBound{180};
+
+// Waits (polling, at most HandshakeBound) until the file exists; false on timeout.
 bool WaitForFile(const std::filesystem::path &file);
+
+// A message from the other process: its text and the end mark, in one file.
+void WriteMessage(const std::filesystem::path &file, const std::string &text);
+// Waits (polling, at most HandshakeBound) until the file holds a whole message and
+// returns its text; nullopt on timeout. Until then the file may be missing, still being
+// written, or impossible to open (Windows refuses to open a file another process still
+// holds, as Wine's rename does for a moment): all of these are waited out.
+std::optional<std::string> WaitForMessage(const std::filesystem::path &file);
 
 } // namespace kqtest
