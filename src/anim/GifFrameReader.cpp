@@ -81,10 +81,19 @@ void TGifFrameReader::Open() {
     throw Error(std::string("GIF: the picture cannot be read: ") + GifErrorString(error));
   width_ = gif_->SWidth;
   height_ = gif_->SHeight;
-  if (width_ <= 0 || height_ <= 0 || int64_t{width_} * height_ > MaxPlayerPixels) {
+  const int64_t pixels = int64_t{width_} * height_;
+  if (width_ <= 0 || height_ <= 0 || pixels > MaxPlayerPixels) {
     Close();
     throw Error("GIF: the picture's size " + std::to_string(width_) + " x " + std::to_string(height_) +
                 " cannot be shown");
+  }
+  // An LZW code of b bits (at most 12) stands for at most 2^b pixels, so each byte of a
+  // GIF paints at most 4096 * 8 / 12 of them: a screen larger than that is a damaged
+  // header, refused before the screen is allocated.
+  if (pixels * 12 > static_cast<int64_t>(bytes_.size()) * 8 * 4096) {
+    Close();
+    throw Error("GIF: a screen of " + std::to_string(width_) + " x " + std::to_string(height_) +
+                " pixels is more than the file's " + std::to_string(bytes_.size()) + " bytes can paint");
   }
   screen_.resize(width_, height_);
   saved_ = Image();

@@ -7,7 +7,53 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace kq;
+
+namespace {
+
+// What opening and playing bytes to the end says: "" when every frame plays, else the
+// error's message.
+std::string PlayAll(const std::vector<uint8_t> &bytes) {
+  try {
+    TAnimDecoder player(bytes);
+    Image screen;
+    int duration = 0;
+    while (player.Next(screen, duration))
+      if (screen.width() != player.Width() || screen.height() != player.Height())
+        return "a frame of the wrong size";
+    return "";
+  } catch (const Error &e) {
+    return e.what();
+  }
+}
+
+// The smallest GIF: a screen of width x height and one transparent 1 x 1 frame, 35 bytes.
+std::vector<uint8_t> TinyGif(uint16_t width, uint16_t height) {
+  std::vector<uint8_t> gif = {'G', 'I',  'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0,    0,    0, 255, 255,
+                              255, 0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0, 0x3B};
+  gif[6] = static_cast<uint8_t>(width);
+  gif[7] = static_cast<uint8_t>(width >> 8);
+  gif[8] = static_cast<uint8_t>(height);
+  gif[9] = static_cast<uint8_t>(height >> 8);
+  return gif;
+}
+
+// A WebP of ours with the canvas its VP8X chunk announces changed: still a valid file,
+// its frames lying in the corner of a larger, empty canvas.
+std::vector<uint8_t> WebPWithCanvas(int width, int height) {
+  auto doc = kqtest::WalkingSquare();
+  std::vector<uint8_t> webp = EncodeAnimation(*doc, TAnimOptions{});
+  EXPECT_EQ(std::string(webp.begin() + 12, webp.begin() + 16), "VP8X");
+  for (int i = 0; i < 3; ++i) {
+    webp[24 + i] = static_cast<uint8_t>((width - 1) >> (8 * i));
+    webp[27 + i] = static_cast<uint8_t>((height - 1) >> (8 * i));
+  }
+  return webp;
+}
+
+} // namespace
 
 TEST(AnimDecoder, PlaysWhatTheLibrariesDecodeAndStartsAgainOnRewind) {
   auto doc = kqtest::WalkingSquare();
@@ -69,5 +115,50 @@ TEST(AnimDecoder, DamagedBytesGiveAnErrorOrFewerFrames) {
         EXPECT_EQ(screen.width(), player.Width());
     } catch (const Error &) {
     }
+  }
+}
+
+TEST(AnimDecoder, RefusesAScreenTheFileCannotFillOrThatIsPastTheLimitBeforeAllocatingIt) {
+  // Found by fuzzing: 62 bytes of GIF announcing a screen of 11788 x 2560 pixels, whose
+  // screens took over 500 MB.
+  const std::vector<uint8_t> found = {
+      0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x0c, 0x2e, 0x00, 0x0a, 0x00, 0xf1, 0x01, 0x00, 0x00, 0x00,
+      0x7b, 0x7b, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0x21, 0xff, 0x0b, 0x4e, 0x45, 0x47,
+      0x49, 0x46, 0x38, 0x39, 0x61, 0x0c, 0x00, 0x02, 0x00, 0xf1, 0x01, 0x54, 0x53, 0x43, 0x41, 0x50,
+      0x45, 0x32, 0x2e, 0x30, 0x03, 0x01, 0x00, 0x00, 0x00, 0x00, 0x7b, 0x21, 0x7b, 0x00};
+  EXPECT_NE(PlayAll(found).find("11788 x 2560"), std::string::npos) << PlayAll(found);
+
+  // Each byte of a GIF paints at most 4096 * 8 / 12 pixels: 35 bytes at most 95573.
+  const struct {
+    std::vector<uint8_t> Bytes;
+    const char *Says; // "" when it plays
+  } cases[] = {
+      {TinyGif(1, 1), ""},
+      {TinyGif(309, 309), ""}, // 95481 pixels
+      {TinyGif(310, 309), "a screen of 310 x 309 pixels is more than the file's 35 bytes can paint"},
+      {TinyGif(4000, 4000), "more than the file's 35 bytes can paint"},
+      {TinyGif(65535, 65535), "the picture's size 65535 x 65535 cannot be shown"},
+      // A few bytes of WebP can describe an empty canvas of any size: only the limit holds.
+      {WebPWithCanvas(1000, 900), ""},
+      {WebPWithCanvas(4097, 4096), "the picture's size 4097 x 4096 cannot be shown"},
+      {WebPWithCanvas(16384, 16384), "the picture's size 16384 x 16384 cannot be shown"},
+  };
+  for (const auto &c : cases) {
+    const std::string said = PlayAll(c.Bytes);
+    if (*c.Says == '\0')
+      EXPECT_EQ(said, "");
+    else
+      EXPECT_NE(said.find(c.Says), std::string::npos) << said;
+  }
+}
+
+TEST(AnimDecoder, PlaysALargeEmptySpriteExportedInEitherFormat) {
+  // The GIF's first frame covers the whole screen, so its data always backs the screen.
+  auto doc = kqtest::DrawnSprite(1024, 1024, 2, [](int, int, int, uint16_t &, uint8_t &) {});
+  for (TAnimFormat format : {TAnimFormat::WebP, TAnimFormat::Gif}) {
+    TAnimOptions o;
+    o.Format = format;
+    const std::vector<uint8_t> bytes = EncodeAnimation(*doc, o);
+    EXPECT_EQ(PlayAll(bytes), "") << bytes.size() << " bytes";
   }
 }
