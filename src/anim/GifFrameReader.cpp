@@ -15,6 +15,13 @@ namespace kq {
 
 namespace {
 
+// giflib's text for an error code; a few of its failures (a file ending inside a frame's
+// header) leave no code, for which it has none.
+std::string GifReason(int code) {
+  const char *text = GifErrorString(code);
+  return text != nullptr ? text : "the data is damaged";
+}
+
 class TGifFrameReader final : public TAnimFrameReader {
 public:
   explicit TGifFrameReader(const std::vector<uint8_t> &bytes) : bytes_(bytes) { Open(); }
@@ -45,7 +52,7 @@ private:
     }
   }
   [[noreturn]] void Fail(const char *what) const {
-    throw Error(std::string("GIF: cannot read ") + what + ": " + GifErrorString(gif_->Error));
+    throw Error(std::string("GIF: cannot read ") + what + ": " + GifReason(gif_->Error));
   }
   void ReadExtension();
   void DrawImage();
@@ -78,7 +85,7 @@ void TGifFrameReader::Open() {
   int error = 0;
   gif_ = DGifOpen(this, read, &error);
   if (gif_ == nullptr)
-    throw Error(std::string("GIF: the picture cannot be read: ") + GifErrorString(error));
+    throw Error(std::string("GIF: the picture cannot be read: ") + GifReason(error));
   width_ = gif_->SWidth;
   height_ = gif_->SHeight;
   const int64_t pixels = int64_t{width_} * height_;
