@@ -76,8 +76,8 @@ fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_CORE_ONLY=ON -DKQ_BUILD_TESTS=OFF -DKQ_BUILD_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@mkdir -p $(FUZZ_BUILD)/crashes
-	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
-	  [ -f $$f ] && [ -x $$f ] || continue; \
+	@ran=0; for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	  [ -f $$f ] && [ -x $$f ] || continue; ran=$$((ran + 1)); \
 	  name=$$(basename $$f); corpus=$(FUZZ_BUILD)/corpus/$$name; mkdir -p $$corpus; \
 	  seeds=fuzz/seeds/$$name; [ -d $$seeds ] || seeds=; \
 	  if [ -n "$(FUZZ_RUNS)" ]; then limit="-runs=$(FUZZ_RUNS) -seed=1"; what="$(FUZZ_RUNS) runs"; \
@@ -85,7 +85,9 @@ fuzz: deps
 	  echo "== $$name for $$what"; \
 	  $$f $$limit -rss_limit_mb=$(FUZZ_RSS_MB) -timeout=$(FUZZ_TIMEOUT) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$name- $$corpus $$seeds || exit 1; \
-	done
+	done; \
+	if [ $$ran -eq 0 ]; then echo "make fuzz: no fuzz target was built in $(FUZZ_BUILD)/fuzz" >&2; exit 1; fi; \
+	echo "== $$ran fuzz targets ran clean"
 
 # kqcore, kqtool and their tests cross-built for 64-bit Windows with MinGW-w64 (the
 # libraries from Debian's source packages), the tests run under Wine, and
