@@ -9,6 +9,9 @@ WINDOWS_BUILD ?= build-windows
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 60
+FUZZ_RUNS  ?=
+FUZZ_RSS_MB ?= 512
+FUZZ_TIMEOUT ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := -G Ninja
 
@@ -65,14 +68,26 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
+# Every libFuzzer target on its seeds (fuzz/seeds/<target>; none is an empty corpus) and
+# what it found before (in $(FUZZ_BUILD)/corpus), each for FUZZ_SECONDS, or with FUZZ_RUNS=N
+# for N inputs (CI). Any crash, leak, slow input or memory past FUZZ_RSS_MB stops the run;
+# the input that did it is left in $(FUZZ_BUILD)/crashes.
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_CORE_ONLY=ON -DKQ_BUILD_TESTS=OFF -DKQ_BUILD_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
-	  name=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
-	  echo "== $$name for $(FUZZ_SECONDS) s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 $(FUZZ_BUILD)/corpus/$$name fuzz/seeds/$$name || exit 1; \
-	done
+	@mkdir -p $(FUZZ_BUILD)/crashes
+	@ran=0; for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	  [ -f $$f ] && [ -x $$f ] || continue; ran=$$((ran + 1)); \
+	  name=$$(basename $$f); corpus=$(FUZZ_BUILD)/corpus/$$name; mkdir -p $$corpus; \
+	  seeds=fuzz/seeds/$$name; [ -d $$seeds ] || seeds=; \
+	  if [ -n "$(FUZZ_RUNS)" ]; then limit="-runs=$(FUZZ_RUNS) -seed=1"; what="$(FUZZ_RUNS) runs"; \
+	  else limit="-max_total_time=$(FUZZ_SECONDS)"; what="$(FUZZ_SECONDS) s"; fi; \
+	  echo "== $$name for $$what"; \
+	  $$f $$limit -rss_limit_mb=$(FUZZ_RSS_MB) -timeout=$(FUZZ_TIMEOUT) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$name- $$corpus $$seeds || exit 1; \
+	done; \
+	if [ $$ran -eq 0 ]; then echo "make fuzz: no fuzz target was built in $(FUZZ_BUILD)/fuzz" >&2; exit 1; fi; \
+	echo "== $$ran fuzz targets ran clean"
 
 # kqcore, kqtool and their tests cross-built for 64-bit Windows with MinGW-w64 (the
 # libraries from Debian's source packages), the tests run under Wine, and

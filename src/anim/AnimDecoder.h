@@ -11,9 +11,11 @@
 
 namespace kq {
 
-// Pictures larger than this many pixels (8192 x 8192) are refused rather than played:
-// the player holds two or three screens of them.
-inline constexpr int64_t MaxPlayerPixels = int64_t{1} << 26;
+// Pictures larger than this many pixels (2048 x 2048) are refused rather than played
+// before anything is allocated: a screen of them is 16 MiB and the player holds up to
+// four (WebP: the library's two, its frame buffer and the caller's), whatever the file's
+// size, since a few bytes of WebP can describe an empty canvas of any size.
+inline constexpr int64_t MaxPlayerPixels = int64_t{1} << 22;
 
 // One way of reading frames; AnimDecoder.cpp picks it by the file's signature.
 class TAnimFrameReader {

@@ -16,6 +16,13 @@ namespace kq {
 
 namespace {
 
+// giflib's text for an error code; a few of its failures (a file ending inside a frame's
+// header) leave no code, for which it has none.
+std::string GifReason(int code) {
+  const char *text = GifErrorString(code);
+  return text != nullptr ? text : "the data is damaged";
+}
+
 class TGifFrameReader final : public TAnimFrameReader {
 public:
   explicit TGifFrameReader(const std::vector<uint8_t> &bytes) : bytes_(bytes) { Open(); }
@@ -42,7 +49,7 @@ private:
     }
   }
   [[noreturn]] void Fail(const char *what) const {
-    throw Error(std::string("GIF: cannot read ") + what + ": " + GifErrorString(gif_->Error));
+    throw Error(std::string("GIF: cannot read ") + what + ": " + GifReason(gif_->Error));
   }
   void ReadExtension();
   void DrawImage();
@@ -75,13 +82,22 @@ void TGifFrameReader::Open() {
   int error = 0;
   gif_ = DGifOpen(this, read, &error);
   if (gif_ == nullptr)
-    throw Error(std::string("GIF: the picture cannot be read: ") + GifErrorString(error));
+    throw Error(std::string("GIF: the picture cannot be read: ") + GifReason(error));
   width_ = gif_->SWidth;
   height_ = gif_->SHeight;
-  if (width_ <= 0 || height_ <= 0 || int64_t{width_} * height_ > MaxPlayerPixels) {
+  const int64_t pixels = int64_t{width_} * height_;
+  if (width_ <= 0 || height_ <= 0 || pixels > MaxPlayerPixels) {
     Close();
     throw Error("GIF: the picture's size " + std::to_string(width_) + " x " + std::to_string(height_) +
                 " cannot be shown");
+  }
+  // An LZW code of b bits (at most 12) stands for at most 2^b pixels, so each byte of a
+  // GIF paints at most 4096 * 8 / 12 of them: a screen larger than that is a damaged
+  // header, refused before the screen is allocated.
+  if (pixels * 12 > static_cast<int64_t>(bytes_.size()) * 8 * 4096) {
+    Close();
+    throw Error("GIF: a screen of " + std::to_string(width_) + " x " + std::to_string(height_) +
+                " pixels is more than the file's " + std::to_string(bytes_.size()) + " bytes can paint");
   }
   screen_.resize(width_, height_);
   saved_ = Image();
