@@ -2,14 +2,18 @@
 // what it did, the Canvas Size dialog's fields and anchor reach the command, and the
 // layer keys run the stack commands.
 #include "dialogs/FormSpriteSize.h"
+#include "editor/gui/EdLayers.h"
 #include "gui/DocumentTestSupport.h"
 #include "gui/GuiTestSupport.h"
+#include "mainwindow/CanvasWidget.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
