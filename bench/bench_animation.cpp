@@ -3,9 +3,9 @@
 //   frame is rebuilt, rendered and scaled once; then a frame taken from the pictures held;
 // - the onion skin: building it at a frame switch (two neighbours and the background),
 //   and composing the canvas pixels of a 1920 x 1080 view at zoom 8 with it on.
-#include "editor/core/CheckerUnit.h"
 #include "editor/core/EdUnit.h"
 #include "editor/core/PlaybackFrames.h"
+#include "raster/Checker.h"
 
 #include <benchmark/benchmark.h>
 

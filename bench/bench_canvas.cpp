@@ -2,8 +2,8 @@
 // core of a frame switch) and composing the visible pictures over the background.
 // A 256 x 256 frame with 255 layers, either "objects" (each layer one opaque 48 x 48
 // block with a soft edge) or "full" (every layer covers the frame, alpha mixed).
-#include "editor/core/CheckerUnit.h"
 #include "editor/core/EdUnit.h"
+#include "raster/Checker.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,10 @@
 // Companion files on a 256 x 256 sprite of 200 frames: encoding (EncodeFrame of every
 // frame, and the whole file with SaveToBytes) and decoding (LoadFromMemory) of each
-// channel type, the five frame renders, and PNG
-// saving at several zlib levels and filters. Figures are in Mpixel/s of box pixels.
+// channel type, the five frame renders, and PNG loading. Figures are in Mpixel/s of box
+// pixels.
+#include "document/ChannelFile.h"
 #include "document/KQLoader.h"
-#include "document/KQ_File.h"
+#include "document/PngEncoder.h"
 #include "document/PngIO.h"
 
 #include <benchmark/benchmark.h>
@@ -189,41 +190,10 @@ BENCHMARK(SideViewToPNG)->Unit(benchmark::kMillisecond);
 BENCHMARK(SideMaskToPNG)->Unit(benchmark::kMillisecond);
 BENCHMARK(ZBufferToPNG)->Unit(benchmark::kMillisecond);
 
-// PNG saving of 20 rendered frames (composite, side mask, depth: what the PNG export
-// writes) by zlib level and filter; the smaller the file_KB the better the squeeze.
-void SavePng(benchmark::State &state) {
-  kq::TKQF &doc = *Document();
-  std::vector<kq::Image> images;
-  for (int f = 0; f < kFrames; f += 30) {
-    kq::Image image;
-    doc.CompositeToPNG(doc.GetFrame(f), image);
-    images.push_back(image);
-    doc.SideMaskToPNG(doc.GetFrame(f), image);
-    images.push_back(image);
-    doc.ZBufferToPNG(doc.GetFrame(f), image);
-    images.push_back(std::move(image));
-  }
-  const kq::PngSaveOptions options{static_cast<int>(state.range(0)),
-                                   static_cast<kq::PngFilter>(state.range(1))};
-  size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = 0;
-    for (const kq::Image &image : images)
-      bytes += kq::SavePngToMemory(image, options).size();
-  }
-  SetRate(state, double(images.size()) * kSide * kSide);
-  state.counters["file_KB"] = double(bytes) / 1024;
-}
-// Filters: 0 none, 1 sub, 2 up, 4 Paeth, 5 all (adaptive).
-BENCHMARK(SavePng)
-    ->ArgsProduct({{1, 2, 3, 6}, {0, 1, 2, 4, 5}})
-    ->ArgNames({"level", "filter"})
-    ->Unit(benchmark::kMillisecond);
-
 void LoadPng(benchmark::State &state) {
   kq::Image image;
   Document()->CompositeToPNG(Document()->GetFrame(0), image);
-  const auto bytes = kq::SavePngToMemory(image);
+  const auto bytes = kq::EncodePng(image);
   for (auto _ : state) {
     const kq::Image back = kq::LoadPngFromMemory(bytes, "bench.png");
     benchmark::DoNotOptimize(back.data());

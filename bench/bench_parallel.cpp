@@ -1,12 +1,12 @@
 // The batch paths on one and on every thread, on the sprite of bench_companion_save
 // (200 frames of 256 x 256, about 30000 colours): .kqf re-save, .kqz / .kqx export,
-// PNG series export and import; and the PNG writers' sizes and speeds on the 600
-// images of that sprite's series.
+// PNG series export and import; and the PNG writer's sizes and speeds by level and filter
+// on the 600 images of that sprite's series.
 //
 //   bench_parallel --write-sprite FILE.kqf   writes the sprite for whole-command timing
-//   bench_parallel --write-series B0000.png  writes its series with libpng's fast writer
+//   bench_parallel --write-series B0000.png  writes its series as the export does
 //   bench_parallel --write-noise-sprite F.kqf  writes bench_kqf's noise sprite
-//   KQ_BENCH_PNG_DIR=DIR bench_parallel --benchmark_filter=Encode   the writers on DIR's PNGs
+//   KQ_BENCH_PNG_DIR=DIR bench_parallel --benchmark_filter=Encode   the writer on DIR's PNGs
 #include "BenchSprites.h"
 #include "base/Parallel.h"
 #include "document/CompanionSave.h"
@@ -163,12 +163,6 @@ template <class Encode> void EncodeSeries(benchmark::State &state, Encode encode
                                                   benchmark::Counter::kIsRate);
 }
 
-void EncodeLibpng(benchmark::State &state) {
-  const kq::PngSaveOptions options{static_cast<int>(state.range(0)),
-                                   state.range(1) != 0 ? kq::PngFilter::All : kq::PngFilter::None};
-  EncodeSeries(state, [&](const kq::Image &image) { return kq::SavePngToMemory(image, options); });
-}
-
 void EncodeLibdeflate(benchmark::State &state) {
   kq::TPngEncoderOptions options;
   options.Level = static_cast<int>(state.range(0));
@@ -192,10 +186,8 @@ BENCHMARK_CAPTURE(SaveCompanion, kqx, "bench.kqx")
     ->UseRealTime();
 BENCHMARK(ExportSeries)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(ImportSeries)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-// zlib level and filters (0 none, 1 all five chosen per row by libpng); libdeflate level
-// and filters (0 none, 1 smallest sum of magnitudes, 2 lowest entropy, per row; 3 the
-// smaller of 0 and 2).
-BENCHMARK(EncodeLibpng)->Args({1, 0})->Args({6, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+// libdeflate level and filters (0 none, 1 smallest sum of magnitudes, 2 lowest entropy,
+// per row; 3 the smaller of 0 and 2).
 BENCHMARK(EncodeLibdeflate)
     ->ArgsProduct({{1, 4, 6, 8, 9}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
@@ -212,8 +204,8 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--write-series") == 0) {
-    // The series as the program wrote it before (libpng, zlib level 1, no filter): the
-    // input of the whole-command comparison.
+    // The series the export writes, one file after the other: the input of the
+    // whole-command comparison.
     const fs::path::string_type base = kq::SeriesBase(argv[2]);
     const auto &images = SeriesImages();
     for (size_t i = 0; i < images.size(); ++i)

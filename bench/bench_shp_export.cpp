@@ -4,8 +4,8 @@
 // build's corpus folder) against its export in both layouts, each imported onto a blank sprite of
 // its canvas and frame count and exported with the palette the import used.
 #include "base/FileIO.h"
+#include "document/ChannelFile.h"
 #include "document/KQF.h"
-#include "document/KQ_File.h"
 #include "shp/core/Format80Encoder.h"
 #include "shp/core/SHP.h"
 #include "shp/core/ShpColourMap.h"

@@ -4,8 +4,8 @@
 // for a file nobody has read yet.
 #include "BenchSprites.h"
 #include "document/FirstFrameImage.h"
-#include "document/ImageScale.h"
 #include "document/PngIO.h"
+#include "raster/ImageScale.h"
 
 #include <benchmark/benchmark.h>
 

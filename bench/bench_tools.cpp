@@ -2,7 +2,7 @@
 // number box costs (ApplyOffsets, ApplyZRange), measuring the file's depth range over
 // the boxes against expanding every canvas, and one picture of each preview, also for
 // a canvas that offsets have made 64000 pixels a side.
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 #include "tools/core/OffsetTool.h"
 #include "tools/core/ToolPreview.h"
 #include "tools/core/ZBufferTool.h"

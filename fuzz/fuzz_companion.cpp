@@ -2,8 +2,8 @@
 // reads must expand onto its canvas, convert to a document, and write and read back
 // to the same frames.
 #include "base/Error.h"
+#include "document/ChannelFile.h"
 #include "document/KQLoader.h"
-#include "document/KQ_File.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // the input becomes the palette beside a small fixed .kqz file with side colours,
 // depths and extra points, which is then opened as a document and rendered.
 #include "base/Error.h"
+#include "document/ChannelFile.h"
 #include "document/KQLoader.h"
-#include "document/KQ_File.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // PNG loading on arbitrary bytes. Whatever loads must save and load back unchanged.
 #include "base/Error.h"
+#include "document/PngEncoder.h"
 #include "document/PngIO.h"
 
 #include <cstddef>
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   } catch (const kq::Error &) {
     return 0;
   }
-  const auto bytes = kq::SavePngToMemory(image);
+  const auto bytes = kq::EncodePng(image);
   if (kq::LoadPngFromMemory(bytes, "again.png") != image)
     std::abort();
   return 0;

@@ -4,7 +4,7 @@
 // - the core's preparation alone (reading, building the sprite, measuring);
 // - adding a mapping of all 234 frames, with the repaint of the sprite strip;
 // - scrolling the SHP strip from end to end with no cell drawn yet.
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 #include "shp/gui/FormSHPImport.h"
 #include "shp/gui/FrameStrip.h"
 

@@ -3,7 +3,7 @@
 // Plays back an animated WebP or GIF held in memory, one frame after the other, as a
 // viewer shows it: each frame is composed over what the frames before it left on the
 // screen. Holds the file's bytes and one or two screens, never the whole animation.
-#include "document/Image.h"
+#include "raster/Image.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,6 +6,7 @@
 #include "anim/WebPAnimWriter.h"
 #include "base/FileIO.h"
 #include "document/KQF.h"
+#include "raster/ImageScale.h"
 
 namespace kq {
 

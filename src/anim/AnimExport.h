@@ -6,7 +6,7 @@
 // (GIF renders each twice, once to gather the colours and once to write it).
 #include "anim/AnimOptions.h"
 #include "anim/AnimSink.h"
-#include "document/Image.h"
+#include "raster/Image.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,9 +1,9 @@
 #pragma once
 
 // The pictures an animation is made of: one view of a frame, flattened onto the
-// background when asked, and enlarged with square pixels.
+// background when asked.
 #include "anim/AnimOptions.h"
-#include "document/Image.h"
+#include "raster/Image.h"
 
 namespace kq {
 
@@ -13,8 +13,5 @@ class TKQF;
 // options name, then, with Flatten, every pixel blended onto the background by its
 // alpha, (c a + b (255 - a)) / 255 rounded, and made opaque.
 void RenderAnimFrame(TKQF &doc, int index, const TAnimOptions &options, Image &out);
-
-// Every pixel of source becomes scale x scale pixels of out (out is resized).
-void ScaleNearest(const Image &source, int scale, Image &out);
 
 } // namespace kq

@@ -101,9 +101,9 @@ void TGifAnimWriter::Check(int result, const char *what) {
   throw Error(std::string("GIF: cannot write ") + what + ": " + GifErrorString(gif_->File->Error));
 }
 
-TGifAnimWriter::TRect TGifAnimWriter::ChangedRect(const std::vector<uint8_t> &before,
-                                                  const std::vector<uint8_t> &after) const {
-  TRect r{width_, height_, 0, 0};
+TRect TGifAnimWriter::ChangedRect(const std::vector<uint8_t> &before,
+                                  const std::vector<uint8_t> &after) const {
+  TRect r;
   for (int y = 0; y < height_; ++y) {
     const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_);
     const uint8_t *b = before.data() + row;
@@ -116,10 +116,7 @@ TGifAnimWriter::TRect TGifAnimWriter::ChangedRect(const std::vector<uint8_t> &be
     int x1 = width_;
     while (a[x1 - 1] == b[x1 - 1])
       --x1;
-    r.X0 = std::min(r.X0, x0);
-    r.X1 = std::max(r.X1, x1);
-    r.Y0 = std::min(r.Y0, y);
-    r.Y1 = y + 1;
+    r = r.United({x0, y, x1 - x0, 1});
   }
   return r;
 }
@@ -127,24 +124,17 @@ TGifAnimWriter::TRect TGifAnimWriter::ChangedRect(const std::vector<uint8_t> &be
 int TGifAnimWriter::Settle(const std::vector<uint8_t> &next) {
   // Pixels the next frame leaves transparent where the held one is not: only clearing
   // can make them so.
-  TRect clear{width_, height_, 0, 0};
+  TRect clear;
   const uint8_t t = transparent_;
   for (int y = 0; y < height_; ++y) {
     const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_);
     for (int x = 0; x < width_; ++x)
-      if (next[row + static_cast<size_t>(x)] == t && held_[row + static_cast<size_t>(x)] != t) {
-        clear.X0 = std::min(clear.X0, x);
-        clear.X1 = std::max(clear.X1, x + 1);
-        clear.Y0 = std::min(clear.Y0, y);
-        clear.Y1 = y + 1;
-      }
+      if (next[row + static_cast<size_t>(x)] == t && held_[row + static_cast<size_t>(x)] != t)
+        clear = clear.WithPixel(x, y);
   }
   if (clear.Empty())
     return DISPOSE_DO_NOT;
-  rect_.X0 = std::min(rect_.X0, clear.X0);
-  rect_.Y0 = std::min(rect_.Y0, clear.Y0);
-  rect_.X1 = std::max(rect_.X1, clear.X1);
-  rect_.Y1 = std::max(rect_.Y1, clear.Y1);
+  rect_ = rect_.United(clear);
   return DISPOSE_BACKGROUND;
 }
 
@@ -159,15 +149,13 @@ void TGifAnimWriter::WriteHeld(int disposal) {
   Check(EGifPutExtension(gif_->File, GRAPHICS_EXT_FUNC_CODE, 4, extension), "a frame's timing");
 
   const int s = scale_;
-  const int w = rect_.X1 - rect_.X0;
-  Check(EGifPutImageDesc(gif_->File, rect_.X0 * s, rect_.Y0 * s, w * s, (rect_.Y1 - rect_.Y0) * s, false,
-                         nullptr),
+  Check(EGifPutImageDesc(gif_->File, rect_.X * s, rect_.Y * s, rect_.W * s, rect_.H * s, false, nullptr),
         "a frame");
-  const size_t lineLength = static_cast<size_t>(w) * static_cast<size_t>(s);
-  for (int y = rect_.Y0; y < rect_.Y1; ++y) {
+  const size_t lineLength = static_cast<size_t>(rect_.W) * static_cast<size_t>(s);
+  for (int y = rect_.Y; y < rect_.YEnd(); ++y) {
     const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_);
     GifPixelType *out = line_.data();
-    for (int x = rect_.X0; x < rect_.X1; ++x) {
+    for (int x = rect_.X; x < rect_.XEnd(); ++x) {
       const size_t i = row + static_cast<size_t>(x);
       const uint8_t v = held_[i] == before_[i] ? transparent_ : held_[i];
       std::fill_n(out, s, v);
@@ -206,11 +194,11 @@ void TGifAnimWriter::Add(std::vector<uint8_t> frame, int delay) {
   // What the screen shows once the held frame is disposed of.
   before_ = std::move(held_);
   if (disposal == DISPOSE_BACKGROUND)
-    for (int y = rect_.Y0; y < rect_.Y1; ++y)
+    for (int y = rect_.Y; y < rect_.YEnd(); ++y)
       std::fill_n(before_.begin() +
                       static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(width_) +
-                                             static_cast<size_t>(rect_.X0)),
-                  rect_.X1 - rect_.X0, transparent_);
+                                             static_cast<size_t>(rect_.X)),
+                  rect_.W, transparent_);
   held_ = std::move(frame);
   rect_ = ChangedRect(before_, held_);
   // Nothing to draw (a repeat whose delay would overflow): one pixel left as it is.

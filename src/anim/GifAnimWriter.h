@@ -12,6 +12,7 @@
 // writer therefore holds one frame back until it knows the next.
 #include "anim/AnimSink.h"
 #include "anim/GifPalette.h"
+#include "raster/Rect.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,10 +38,6 @@ public:
   int FramesWritten() const { return framesWritten_; }
 
 private:
-  struct TRect {
-    int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0; // X1, Y1 exclusive
-    bool Empty() const { return X1 <= X0 || Y1 <= Y0; }
-  };
   struct TGif;
 
   // Disposal of the held frame given the frame that follows it; may grow its rectangle.

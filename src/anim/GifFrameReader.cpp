@@ -4,6 +4,7 @@
 // applied before the next one is drawn.
 #include "anim/AnimDecoder.h"
 #include "base/Error.h"
+#include "raster/Rect.h"
 
 #include <gif_lib.h>
 
@@ -32,10 +33,6 @@ public:
   }
 
 private:
-  struct TRect {
-    int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
-  };
-
   void Open();
   void Close() {
     if (gif_ != nullptr) {
@@ -108,11 +105,11 @@ void TGifFrameReader::ReadExtension() {
 void TGifFrameReader::ApplyDisposal() {
   const TRect &r = lastRect_;
   if (lastDisposal_ == DISPOSE_BACKGROUND) {
-    for (int y = r.Y0; y < r.Y1; ++y)
-      std::fill(screen_.row(y) + r.X0, screen_.row(y) + r.X1, 0u);
+    for (int y = r.Y; y < r.YEnd(); ++y)
+      std::fill(screen_.row(y) + r.X, screen_.row(y) + r.XEnd(), 0u);
   } else if (lastDisposal_ == DISPOSE_PREVIOUS && !saved_.isNull()) {
-    for (int y = r.Y0; y < r.Y1; ++y)
-      std::copy(saved_.row(y) + r.X0, saved_.row(y) + r.X1, screen_.row(y) + r.X0);
+    for (int y = r.Y; y < r.YEnd(); ++y)
+      std::copy(saved_.row(y) + r.X, saved_.row(y) + r.XEnd(), screen_.row(y) + r.X);
   }
   lastDisposal_ = DISPOSAL_UNSPECIFIED;
 }
@@ -128,8 +125,7 @@ void TGifFrameReader::DrawImage() {
     throw Error("GIF: a frame's size " + std::to_string(w) + " x " + std::to_string(h) + " cannot be shown");
   ApplyDisposal();
   // The part of the frame on the screen; the rest is read and dropped.
-  TRect on{std::clamp(desc.Left, 0, width_), std::clamp(desc.Top, 0, height_),
-           std::clamp(desc.Left + w, 0, width_), std::clamp(desc.Top + h, 0, height_)};
+  const TRect on = TRect{desc.Left, desc.Top, w, h}.Intersected({0, 0, width_, height_});
   if (control_.DisposalMode == DISPOSE_PREVIOUS)
     saved_ = screen_;
   line_.resize(static_cast<size_t>(w));
@@ -146,10 +142,10 @@ void TGifFrameReader::DrawImage() {
       if (DGifGetLine(gif_, line_.data(), w) == GIF_ERROR)
         Fail("a frame's pixels");
       const int y = desc.Top + row;
-      if (y < on.Y0 || y >= on.Y1)
+      if (y < on.Y || y >= on.YEnd())
         continue;
       uint32_t *out = screen_.row(y);
-      for (int x = on.X0; x < on.X1; ++x) {
+      for (int x = on.X; x < on.XEnd(); ++x) {
         const int index = line_[static_cast<size_t>(x - desc.Left)];
         // An index past the colour table shows nothing, like the transparent one.
         if (index == transparent || index >= colours)

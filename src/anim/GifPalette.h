@@ -4,7 +4,7 @@
 // over the opaque pixels of every frame, plus one transparent index after them. A pixel
 // whose alpha is below 128 is transparent, any other opaque.
 #include "colour/ColorQuantizationLibrary.h"
-#include "document/Image.h"
+#include "raster/Image.h"
 
 #include <array>
 #include <cstdint>

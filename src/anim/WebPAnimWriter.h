@@ -5,7 +5,7 @@
 // transparent. The encoder keeps the frame before for its comparisons and the frames
 // it encoded (compressed) until Finish assembles the file.
 #include "anim/AnimSink.h"
-#include "document/Image.h"
+#include "raster/Image.h"
 
 #include <cstdint>
 #include <memory>

@@ -241,6 +241,11 @@ size_t ExtensionStart(const fs::path::string_type &name) {
 
 } // namespace
 
+bool FileExists(const fs::path &path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
 std::string LowerExtension(const fs::path &path) {
   const fs::path::string_type name = path.filename().native();
   const size_t dot = ExtensionStart(name);

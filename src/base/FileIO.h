@@ -99,4 +99,8 @@ std::string LowerExtension(const std::filesystem::path &path);
 // is appended as given: ".p16" gives hero.p16, "0000.png" gives hero0000.png.
 std::filesystem::path ChangeExtension(const std::filesystem::path &path, const std::string &newExt);
 
+// Whether path names a regular file (links followed); a path that cannot be examined
+// names none. A folder of that name is no file: std::filesystem::exists would pass it.
+bool FileExists(const std::filesystem::path &path);
+
 } // namespace kq

@@ -1,9 +1,12 @@
 #include "base/Parallel.h"
 
+#include "base/IntegerText.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,7 +21,7 @@ namespace kq {
 namespace {
 
 // A thread count anyone would mean; larger values are refused as typing errors.
-constexpr long kMostThreads = 1024;
+constexpr int kMostThreads = 1024;
 
 } // namespace
 
@@ -26,11 +29,10 @@ int ThreadsFromEnvironment() {
   const char *text = std::getenv("KQ_THREADS");
   if (text == nullptr || *text == '\0')
     return 0;
-  char *end = nullptr;
-  const long n = std::strtol(text, &end, 10);
-  if (*end != '\0' || n < 1 || n > kMostThreads)
+  const std::optional<int32_t> n = ParseInteger(text);
+  if (!n || *n < 1 || *n > kMostThreads)
     return 0;
-  return static_cast<int>(n);
+  return static_cast<int>(*n);
 }
 
 #ifdef KQ_HAVE_TBB

@@ -98,9 +98,7 @@ std::unique_ptr<kq::TKQF> OpenSprite(const fs::path &file) {
 }
 
 std::unique_ptr<kq::TKQF> OpenSprite(const fs::path &file, kq::TSpriteKind kind) {
-  auto doc = kq::LoadSpriteFile(file, kind, false);
-  kq::RequireKqfMagic(*doc, file, kind);
-  return doc;
+  return kq::LoadSpriteFile(file, kind, false);
 }
 
 void AddSaveSwitches(CLI::App *command, TSaveSwitchOptions &options) {

@@ -2,8 +2,8 @@
 #include "base/Error.h"
 #include "base/FileIO.h"
 #include "cli/CliSupport.h"
+#include "document/ChannelFile.h"
 #include "document/KQF.h"
-#include "document/KQ_File.h"
 
 #include <iostream>
 #include <memory>

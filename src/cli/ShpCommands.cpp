@@ -2,10 +2,10 @@
 #include "base/Error.h"
 #include "base/FileBatch.h"
 #include "cli/CliSupport.h"
-#include "document/Image.h"
 #include "document/KQF.h"
-#include "document/PngIO.h"
+#include "document/PngEncoder.h"
 #include "document/PngSeries.h"
+#include "raster/Image.h"
 #include "shp/core/GamePalettes.h"
 #include "shp/core/SHP.h"
 #include "shp/core/ShpExport.h"
@@ -14,6 +14,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kqcli {
@@ -66,7 +67,7 @@ void RunShpRender(const TShpOptions &o, const TGlobalOptions &global) {
   TProgress progress(global);
   for (int i = 0; i < shp->FrameCount(); ++i) {
     batch.Add(fs::path(o.OutDir) / (kq::PadFrameNumber(i) + ".png"),
-              kq::SavePngToMemory(kq::ShpFrameImage(*shp, i)));
+              kq::EncodePng(kq::ShpFrameImage(*shp, i)));
     progress(i + 1, shp->FrameCount());
   }
   batch.Commit();
@@ -92,12 +93,18 @@ void RunShpImport(const TShpOptions &o, const TGlobalOptions &global) {
     throw kq::Error(import.ImportFileProblem);
   if (explicitList)
     import.LoadMappings(o.Mappings);
-  // A batch run does not guess: a list with a line it cannot use writes nothing.
+  const fs::path listFile = explicitList ? fs::path(o.Mappings) : import.ImportFileName();
+  // A destination past the sprite is an error of the list: nothing is written.
   if (!import.SkippedLines.empty())
-    throw kq::Error(explicitList ? fs::path(o.Mappings) : import.ImportFileName(),
-                    kq::DescribeSkippedLines(import.SkippedLines, "; "));
-  TProgress progress(global);
-  import.Save(o.Shadows, progress.Callback());
+    throw kq::Error(listFile, kq::DescribeSkippedLines(import.SkippedLines, "; "));
+  {
+    TProgress progress(global);
+    import.Save(o.Shadows, progress.Callback());
+  }
+  // A line with a count of 0 imports nothing, as lists of other tools expect; it is
+  // said once, as a note (not progress: --quiet keeps it).
+  for (const kq::TMappingLineNote &idle : import.IdleLines)
+    std::cerr << "kqtool: note: " << PathText(listFile) << ": " << kq::DescribeIdleLines({idle}) << "\n";
 }
 
 struct TShpExportCommand {
@@ -118,18 +125,24 @@ CLI::Validator ShpOutputFile() {
       "an .shp file");
 }
 
-std::string DescribeExport(const kq::TShpExport &e, const fs::path &out) {
+std::string DescribeExport(const kq::TShpExport &e, const fs::path &out, const std::string &layoutFrom) {
   std::string text = PathText(out) + ": " + kq::ShpLayoutName(e.Layout) + " layout, " +
                      std::to_string(e.Width) + " x " + std::to_string(e.Height) + ", " +
                      std::to_string(e.Frames) + " frames";
   if (e.ShadowFrames > 0)
     text += " + " + std::to_string(e.ShadowFrames) + " shadow frames";
-  text += ", " + std::to_string(e.Bytes.size()) + " bytes\n  palette " + PathText(e.Palette.File);
+  text += ", " + std::to_string(e.Bytes.size()) + " bytes\n";
+  if (!layoutFrom.empty())
+    text += "  layout: " + layoutFrom + "\n";
+  text += "  palette " + PathText(e.Palette.File);
+  const std::string reading = std::string(kq::SHPGameNames[static_cast<size_t>(e.Palette.Game)]) + " " +
+                              std::string(kq::SHPPaletteKindNames[static_cast<size_t>(e.Palette.Kind)]) +
+                              " file, theater " +
+                              std::string(kq::SHPTheaterNames[static_cast<size_t>(e.Palette.Theater)]);
   if (e.Palette.Automatic)
-    text += std::string(" (the reader's choice for a ") +
-            std::string(kq::SHPGameNames[static_cast<size_t>(e.Palette.Game)]) + " " +
-            std::string(kq::SHPPaletteKindNames[static_cast<size_t>(e.Palette.Kind)]) + " file, theater " +
-            std::string(kq::SHPTheaterNames[static_cast<size_t>(e.Palette.Theater)]) + ")";
+    text += " (the reader's choice for a " + reading + ")";
+  else if (!e.Palette.ChosenFor.empty())
+    text += " (the reader's choice for " + PathText(e.Palette.ChosenFor.filename()) + ", a " + reading + ")";
   if (!e.Palette.IsoFile.empty())
     text += "\n  frame 4 with " + PathText(e.Palette.IsoFile);
   return text + "\n";
@@ -146,13 +159,24 @@ void RunShpExport(const TShpExportCommand &o, const TGlobalOptions &global) {
   options.PaletteFile = o.Palette;
   options.PaletteFolder = PaletteFolder(o.PaletteDir);
   options.KeyFramesOnly = o.KeyFrames;
+  // What the command line leaves open comes from the SHP file OUT replaces, or the one
+  // the sprite was imported from.
+  if (!options.Layout || options.PaletteFile.empty())
+    options.Defaults = kq::FindShpExportDefaults(o.Sprite, o.Out, options.PaletteFolder);
+  bool fromDefaults = false;
+  if (!kq::ShpExportLayout(options, shadows != nullptr, &fromDefaults))
+    throw kq::Error(o.Out,
+                    "choose the layout with --layout td (Tiberian Dawn / Red Alert) or --layout ts "
+                    "(Tiberian Sun / Red Alert 2): there is no SHP file to replace, and none named after " +
+                        PathText(o.Sprite.path().filename()) + " lies beside it");
+  const std::string layoutFrom = fromDefaults ? options.Defaults.Why : std::string();
   kq::TShpExport prepared;
   {
     TProgress progress(global);
     prepared = kq::PrepareShpExport(*sprite, shadows.get(), o.Out, options, progress.Callback());
   }
   kq::WriteShpExport(prepared, o.Out);
-  std::cout << DescribeExport(prepared, o.Out);
+  std::cout << DescribeExport(prepared, o.Out, layoutFrom);
 }
 
 } // namespace
@@ -221,7 +245,9 @@ void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions 
     cmd->footer("Writes name.kqf, name.import and, with --shadows and a .kqs beside TARGET,\n"
                 "name_shadows.kqf beside the SHP (name = the SHP's name). The mappings come from\n"
                 "--mappings (the .import file beside the SHP is then not read) or from that file,\n"
-                "one per line: source start, source count, destination start, destination count.");
+                "one per line: source start, source count, destination start, destination count.\n"
+                "A missing or malformed number reads as 0; a line with a count of 0 or less imports\n"
+                "nothing and is named in a note on stderr; a destination past the sprite is an error.");
     cmd->add_option("SHP", o->Shp, "The SHP file")->required();
     cmd->add_option("TARGET", o->Target, "The sprite's .kqz or .kqx file (with its .p16)")->required();
     cmd->add_option("--mappings", o->Mappings, "A .import file to use in place of the one beside the SHP");
@@ -236,11 +262,15 @@ void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions 
         "Layouts: ts = Tiberian Sun / Red Alert 2 (each frame cut to its pixels, raw rows or zero-run\n"
         "lines, whichever is smaller), td = Tiberian Dawn / Red Alert (each frame the smallest of a\n"
         "Format80 key frame and a Format40 delta over an earlier frame; --key-frames: key frames\n"
-        "only). Without --layout: td for a palette of the TD or RA1 folder, else ts.\n"
+        "only). Without --layout: ts with --shadows; else td for a --palette of the TD or RA1\n"
+        "folder, ts for one of TS or RA2; else the layout of OUT when it is an SHP file (the file\n"
+        "replaced), else that of the SHP file named after SPRITE beside it (the file it was\n"
+        "imported from); else the layout must be chosen.\n"
         "Colours: alpha below 128 is transparent (index 0); side-colour pixels take indices 16-31,\n"
         "all others 1-15 and 32-255: the lowest index whose colour reduces to the pixel's exact\n"
-        "16-bit colour, else the nearest colour. Without --palette, the palette is the one the SHP\n"
-        "reader chooses for OUT's name from the palette folder, so the file reads back with it.\n"
+        "16-bit colour, else the nearest colour. Without --palette: the palette the SHP reader\n"
+        "chooses for that SHP file (OUT, or the one beside SPRITE) when the layout is its own; else\n"
+        "the one it chooses for OUT's name from the palette folder, so the file reads back with it.\n"
         "--shadows (ts only): the shadow sprite's frames (.kqs, or the _shadows.kqf an import wrote;\n"
         "as many frames as SPRITE) follow as the second half, every pixel of it as index 1.\n"
         "The z-buffer and the extra data are not part of the SHP format and are not written.\n"
@@ -249,7 +279,7 @@ void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions 
     cmd->add_option("OUT", o->Out, "The SHP file to write (.shp or a theater's extension)")
         ->required()
         ->check(ShpOutputFile());
-    cmd->add_option("--layout", o->Layout, "ts or td (default: by the palette, see below)")
+    cmd->add_option("--layout", o->Layout, "ts or td (default: see below)")
         ->check(CLI::IsMember({"ts", "td"}));
     auto *palette =
         cmd->add_option("--palette", o->Palette, "The game palette (.pal, 768 bytes) to map with");

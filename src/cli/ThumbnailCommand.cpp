@@ -3,8 +3,8 @@
 #include "base/FileIO.h"
 #include "cli/CliSupport.h"
 #include "document/FirstFrameImage.h"
-#include "document/ImageScale.h"
 #include "document/PngIO.h"
+#include "raster/ImageScale.h"
 #include "shp/core/SHP.h"
 #include "shp/core/ShpFrameImage.h"
 

@@ -1,7 +1,7 @@
 // offset, zrange, copy-extra: the companion-file tools, written back over the file.
 #include "base/Error.h"
 #include "cli/CliSupport.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 #include "tools/core/ExtraDataCopy.h"
 #include "tools/core/OffsetTool.h"
 #include "tools/core/ZBufferTool.h"

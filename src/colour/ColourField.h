@@ -6,7 +6,7 @@
 // picked colour is exactly what a layer can store.
 #include "colour/HSLUnit.h"
 #include "colour/Palette16.h"
-#include "document/Image.h"
+#include "raster/Image.h"
 
 namespace kq {
 

@@ -5,7 +5,7 @@
 #include "base/Error.h"
 #include "base/FileIO.h"
 #include "document/KQF.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 #include "widgets/BackgroundWork.h"
 #include "widgets/ImageView.h"
 #include "widgets/OutputNames.h"
@@ -210,14 +210,6 @@ TFrmExportAnimation::TFrmExportAnimation(QWidget *parent) : QDialog(parent) {
 }
 
 TFrmExportAnimation::~TFrmExportAnimation() = default;
-
-TUserPrompts &TFrmExportAnimation::Prompts() {
-  if (prompts_ != nullptr)
-    return *prompts_;
-  if (!qtPrompts_)
-    qtPrompts_ = std::make_unique<TQtPrompts>();
-  return *qtPrompts_;
-}
 
 void TFrmExportAnimation::Prepare(TKQF &document, const fs::path &spriteFile, int playbackFps) {
   document_ = &document;

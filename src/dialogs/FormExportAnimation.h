@@ -2,7 +2,8 @@
 
 #include "anim/AnimOptions.h"
 #include "base/Progress.h"
-#include "document/Image.h"
+#include "raster/Image.h"
+#include "widgets/UserPrompts.h"
 
 #include <QDialog>
 #include <QString>
@@ -28,7 +29,6 @@ class TAnimDecoder;
 class TAnimExport;
 class TImageView;
 class TKQF;
-class TUserPrompts;
 
 // File > Export > Animation: the sprite as one animated WebP or GIF picture. The
 // preview plays the very file the options make (at scale 1, enlarged on screen), read
@@ -70,7 +70,7 @@ public:
   QTimer *PlayTimer = nullptr;
 
   // The prompts of the window that opened the dialog (Qt's own when none is set).
-  void SetPrompts(TUserPrompts *prompts) { prompts_ = prompts; }
+  void SetPrompts(TUserPrompts *prompts) { prompts_.Lend(prompts); }
   // The background colour chooser; tests answer it. Nothing when cancelled.
   std::function<std::optional<uint32_t>(uint32_t current)> ChooseColour;
   // Runs the writing on another thread behind a progress dialog; false when the user
@@ -112,7 +112,7 @@ protected:
   void done(int result) override;
 
 private:
-  TUserPrompts &Prompts();
+  TUserPrompts &Prompts() { return prompts_.Get(); }
   void RestartPreview();
   // Works out the file's size at the chosen scale (the preview is made at scale 1).
   void RestartSizeJob();
@@ -123,8 +123,7 @@ private:
   void UpdateColourButton();
 
   TKQF *document_ = nullptr;
-  TUserPrompts *prompts_ = nullptr;
-  std::unique_ptr<TUserPrompts> qtPrompts_;
+  TFormPrompts prompts_;
   uint32_t background_ = 0xFFFFFF;
   // The preview: the job making it, its bytes, then the player reading them back.
   TAnimOptions previewOptions_;

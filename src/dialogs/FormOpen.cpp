@@ -3,10 +3,12 @@
 #include "base/AppPaths.h"
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "dialogs/OpenItemDelegate.h"
 #include "document/FirstFrameImage.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Blend.h"
+#include "raster/Checker.h"
 #include "widgets/ImageView.h"
 #include "widgets/PathText.h"
 #include "widgets/QtChild.h"
@@ -20,12 +22,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,14 +40,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCellWidth = 100;
-constexpr int kCellHeight = 120;
-constexpr int kImageHeight = 76;
 constexpr int kCheckerSize = 192;
 // The all-frames strip stops before its picture would pass this many pixels.
 constexpr qint64 kMaxStripPixels = qint64{64} << 20;
-const QColor kListBackground(233, 233, 233);
-const QColor kSelection(128, 0, 0);
 
 bool IsDirectory(const fs::path &path) {
   std::error_code ec;
@@ -58,78 +53,6 @@ bool IsDirectory(const fs::path &path) {
 bool HasParent(const fs::path &dir) {
   return dir.has_relative_path();
 }
-
-// Where a picture of w x h lands in rect: natural size when it fits, else scaled to
-// the rectangle's width (wide pictures) or height, centred.
-QRect FitRect(int w, int h, const QRect &rect) {
-  const int W = rect.width();
-  const int H = rect.height();
-  int fw = w;
-  int fh = h;
-  if (w <= 0 || h <= 0)
-    return {};
-  if (!(w < W && h < H)) {
-    if (w > h) {
-      fw = W;
-      fh = static_cast<int>(std::lround(double(h) / w * W));
-    } else {
-      fh = H;
-      fw = static_cast<int>(std::lround(double(w) / h * H));
-    }
-  }
-  return {rect.x() + (W - fw) / 2, rect.y() + (H - fh) / 2, fw, fh};
-}
-
-QImage IconImage(QStyle::StandardPixmap which, const QWidget *widget) {
-  return widget->style()->standardIcon(which, nullptr, widget).pixmap(48, 48).toImage();
-}
-
-// A sheet with a red cross: a file whose thumbnail could not be made.
-QImage BrokenFileIcon() {
-  QImage icon(48, 48, QImage::Format_ARGB32);
-  icon.fill(Qt::transparent);
-  QPainter p(&icon);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(90, 90, 90), 2));
-  p.setBrush(Qt::white);
-  p.drawRect(10, 4, 28, 40);
-  p.setPen(QPen(QColor(200, 0, 0), 4));
-  p.drawLine(16, 14, 32, 34);
-  p.drawLine(32, 14, 16, 34);
-  return icon;
-}
-
-// Draws the list's items: the program's picture in the upper part of the cell, the
-// caption (up to three lines) below, selection in dark red with white text.
-class TOpenItemDelegate : public QStyledItemDelegate {
-public:
-  TOpenItemDelegate(TFrmOpen *form, QObject *parent) : QStyledItemDelegate(parent), form_(form) {}
-
-  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-    const QRect cell = option.rect;
-    painter->save();
-    const bool selected = (option.state & QStyle::State_Selected) != 0;
-    if (selected)
-      painter->fillRect(cell.adjusted(1, 1, -1, -1), kSelection);
-    const QRect imageRect(cell.x() + 4, cell.y() + 4, cell.width() - 8, kImageHeight);
-    if (const QListWidgetItem *item = form_->FileList->item(index.row()))
-      form_->FileListItemImageDraw(*painter, *item, imageRect);
-    const QRect textRect(cell.x() + 2, imageRect.bottom() + 3, cell.width() - 4,
-                         cell.bottom() - imageRect.bottom() - 4);
-    painter->setPen(selected ? QColor(Qt::white) : option.palette.color(QPalette::Text));
-    painter->setFont(option.font);
-    painter->drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere,
-                      index.data(Qt::DisplayRole).toString());
-    painter->restore();
-  }
-
-  QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
-    return {kCellWidth - 4, kCellHeight - 4};
-  }
-
-private:
-  TFrmOpen *form_;
-};
 
 } // namespace
 
@@ -160,10 +83,11 @@ TFrmOpen::TFrmOpen(QWidget *parent, fs::path iniPath) : QDialog(parent), iniPath
   FileList->setMovement(QListView::Static);
   FileList->setResizeMode(QListView::Adjust);
   FileList->setWrapping(true);
-  FileList->setGridSize(QSize(kCellWidth, kCellHeight));
+  FileList->setGridSize(TOpenItemDelegate::CellSize());
   FileList->setUniformItemSizes(true);
   FileList->setSelectionMode(QAbstractItemView::SingleSelection);
-  FileList->setItemDelegate(MakeChild<TOpenItemDelegate>(this, this));
+  FileList->setItemDelegate(
+      MakeChild<TOpenItemDelegate>(this, [this](int index) { return Thumbnail(index); }));
   FileList->setStyleSheet(QStringLiteral("QListWidget { background: rgb(233, 233, 233); }"));
   FileList->viewport()->setMouseTracking(true);
   FileList->installEventFilter(this);
@@ -220,11 +144,7 @@ TFrmOpen::TFrmOpen(QWidget *parent, fs::path iniPath) : QDialog(parent), iniPath
   connect(PreviewTimer, &QTimer::timeout, this, &TFrmOpen::PreviewTimerTimer);
 
   // FormCreate.
-  checkerboard_ = ToQImage(TileToSize(Checker8(), kCheckerSize, kCheckerSize));
-  CheckBGImage->SetPicture(checkerboard_);
-  folderIcon_ = IconImage(QStyle::SP_DirIcon, this);
-  parentIcon_ = IconImage(QStyle::SP_FileDialogToParent, this);
-  brokenIcon_ = BrokenFileIcon();
+  CheckBGImage->SetPicture(ToQImage(TileToSize(Checker8(), kCheckerSize, kCheckerSize)));
   FileNameEditChange();
   const QString exeDir = FromPath(ExecutableDir());
   QSettings ini(FromPath(iniPath_), QSettings::IniFormat);
@@ -353,24 +273,6 @@ const QImage *TFrmOpen::Thumbnail(int index) {
   return slot.Picture.isNull() ? nullptr : &slot.Picture;
 }
 
-void TFrmOpen::FileListItemImageDraw(QPainter &painter, const QListWidgetItem &item, const QRect &rect) {
-  const int index = item.data(Qt::UserRole).toInt();
-  if (index < 0) {
-    const QImage &icon = item.text() == QLatin1String("..") ? parentIcon_ : folderIcon_;
-    painter.drawImage(FitRect(icon.width(), icon.height(), rect), icon);
-    return;
-  }
-  const QImage *thumb = Thumbnail(index);
-  if (thumb == nullptr) {
-    painter.drawImage(FitRect(brokenIcon_.width(), brokenIcon_.height(), rect), brokenIcon_);
-    return;
-  }
-  painter.drawImage(rect.topLeft(), checkerboard_, QRect(0, 0, rect.width(), rect.height()));
-  const QRect target = FitRect(thumb->width(), thumb->height(), rect);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, target.width() < thumb->width());
-  painter.drawImage(target, *thumb);
-}
-
 void TFrmOpen::ClearPreview() {
   PreviewTimer->stop();
   preview_.reset();
@@ -392,9 +294,8 @@ void TFrmOpen::FileListItemSelectionsChanged() {
     FileNameEdit->setText(caption);
     try {
       preview_ = LoadSpriteFile(ToPath(ChosenFile), kind, false);
-      // A .kqf file with a wrong magic reads as a document without frames; a valid
-      // file may hold none. Either leaves nothing to open, for its own reason.
-      RequireFrames(*preview_, ToPath(ChosenFile), kind);
+      // A valid file may hold no frames: that leaves nothing to open.
+      RequireFrames(*preview_, ToPath(ChosenFile));
     } catch (const std::exception &e) {
       // Nothing to open: the choice goes with the failed file.
       preview_.reset();
@@ -446,12 +347,7 @@ void TFrmOpen::ShowAllFrames() {
   Image frame;
   for (int i = 0; i < frames; ++i) {
     preview_->CompositeToPNG(preview_->GetFrame(i), frame);
-    for (int y = 0; y < h; ++y) {
-      uint32_t *out = strip.row(i * h + y);
-      const uint32_t *in = frame.row(y);
-      for (int x = 0; x < w; ++x)
-        out[x] = BlendOver(out[x], in[x]);
-    }
+    DrawPictureAt(strip, frame, 0, i * h);
   }
   PreviewAllImg->resize(w, frames * h);
   PreviewAllImg->SetPicture(strip);

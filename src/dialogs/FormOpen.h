@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/Image.h"
 #include "document/SpriteKind.h"
+#include "raster/Image.h"
 
 #include <QDialog>
 #include <QImage>
@@ -15,7 +15,6 @@
 class QComboBox;
 class QLineEdit;
 class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -79,9 +78,6 @@ public:
   int PreviewFrameIndex() const { return previewFrame_; }
   const TKQF *PreviewDocument() const { return preview_.get(); }
 
-  // Draws an item's picture (folder icon or thumbnail over the checkerboard).
-  void FileListItemImageDraw(QPainter &painter, const QListWidgetItem &item, const QRect &rect);
-
 protected:
   void showEvent(QShowEvent *event) override;
   void done(int result) override;
@@ -106,8 +102,6 @@ private:
   std::unique_ptr<TKQF> preview_;
   int previewFrame_ = 0;
   Image previewPng_;
-  QImage checkerboard_;
-  QImage folderIcon_, parentIcon_, brokenIcon_;
   int thumbnailReads_ = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "dialogs/FormRecover.h"
 
 #include "document/KQF.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 #include "widgets/ImageView.h"
 #include "widgets/PathText.h"
 #include "widgets/QtChild.h"

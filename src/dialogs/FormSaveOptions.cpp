@@ -3,7 +3,7 @@
 #include "document/CompanionPalette.h"
 #include "document/CompanionSave.h"
 #include "document/KQF.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 #include "tools/core/ToolPreview.h"
 #include "widgets/DialogStart.h"
 #include "widgets/ImageView.h"

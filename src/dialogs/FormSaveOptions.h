@@ -1,7 +1,7 @@
 #pragma once
 
 #include "colour/Palette16.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 
 #include <QDialog>
 #include <QString>

@@ -5,7 +5,7 @@
 // so that all three produce the same bytes.
 #include "base/Progress.h"
 #include "colour/Palette16.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 
 #include <cstddef>
 #include <cstdint>

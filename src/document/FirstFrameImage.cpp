@@ -2,9 +2,9 @@
 
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "document/ChannelFile.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
-#include "document/KQ_File.h"
 
 #include <memory>
 #include <string>
@@ -40,7 +40,7 @@ Image FirstFrameImage(const std::filesystem::path &file, TSpriteKind kind) {
       CheckCanvas(file, channel.Width, channel.Height);
     doc = ChannelFileToDocument(channel, ReadPalette16(ChangeExtension(file, ".p16")), PathToUtf8(file));
   }
-  RequireFrames(*doc, file, kind);
+  RequireFrames(*doc, file);
   CheckCanvas(file, doc->Width, doc->Height);
   Image image;
   doc->CompositeToPNG(doc->GetFrame(0), image);

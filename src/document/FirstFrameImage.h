@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/Image.h"
 #include "document/SpriteKind.h"
+#include "raster/Image.h"
 
 #include <filesystem>
 

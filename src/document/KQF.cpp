@@ -1,6 +1,7 @@
 #include "document/KQF.h"
 
 #include "base/Error.h"
+#include "document/KQFLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +38,8 @@ TKQF::TKQF(uint16_t width, uint16_t height) : Width(width), Height(height) {}
 std::unique_ptr<TKQF> TKQF::CreateFromFile(const std::filesystem::path &fileName, bool previewOnly) {
   auto doc = std::make_unique<TKQF>(0, 0);
   doc->PreviewOnly = previewOnly;
-  doc->LoadFromFile(fileName);
+  if (!doc->LoadFromFile(fileName))
+    ThrowNotKQF(fileName);
   return doc;
 }
 

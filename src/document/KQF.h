@@ -2,7 +2,7 @@
 
 #include "base/Progress.h"
 #include "colour/Palette16.h"
-#include "document/Image.h"
+#include "raster/Image.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -61,7 +61,8 @@ public:
   // Create: an empty document of that size named "Untitled".
   TKQF(uint16_t width, uint16_t height);
   TKQF() : TKQF(0, 0) {}
-  // CreateFromFile: size and frames come from the .kqf file.
+  // CreateFromFile: size and frames come from the .kqf file. A file that is no .kqf file
+  // (see LoadFromFile) is a kq::Error.
   static std::unique_ptr<TKQF> CreateFromFile(const std::filesystem::path &fileName, bool previewOnly);
 
   std::string FileName = UntitledFileName;
@@ -103,9 +104,11 @@ public:
   void RebuildComposite(TKQFFrame &frame);
 
   // .kqf file: see KQFFile.cpp. Saving replaces the target only after a full write.
-  void LoadFromFile(const std::filesystem::path &fileName);
+  // Reading a file that does not start with the .kqf magic leaves the document without
+  // frames and gives false: it is no .kqf file. Damaged .kqf files are a kq::Error.
+  bool LoadFromFile(const std::filesystem::path &fileName);
   // The same reader over bytes in memory; name is used in error messages.
-  void LoadFromMemory(const uint8_t *data, size_t size, const std::string &name);
+  bool LoadFromMemory(const uint8_t *data, size_t size, const std::string &name);
   // Makes fileName the document's FileName once the file is written. progress counts the
   // frames written (0 while frames are readied) and may throw to stop; the old file then stays.
   void SaveToFile(const std::filesystem::path &fileName, const TFrameProgress &progress = {});
@@ -130,7 +133,7 @@ public:
   std::vector<uint8_t> FlattenFrame(TKQFFrame &frame, const TTriplePalette &palette, bool hasSideColours);
 
 private:
-  void LoadFrom(FileReader &in);
+  bool LoadFrom(FileReader &in);
 
 public:
   // Frames are held by pointer so that references stay valid while frames are added.

@@ -29,39 +29,33 @@ void ReadBytes(FileReader &in, std::vector<uint8_t> &plane, size_t count, const 
 
 } // namespace
 
-void TKQF::LoadFromFile(const std::filesystem::path &fileName) {
+bool TKQF::LoadFromFile(const std::filesystem::path &fileName) {
   FileName = PathToUtf8(fileName);
   FileReader in(fileName);
-  LoadFrom(in);
+  return LoadFrom(in);
 }
 
-void TKQF::LoadFromMemory(const uint8_t *data, size_t size, const std::string &name) {
+bool TKQF::LoadFromMemory(const uint8_t *data, size_t size, const std::string &name) {
   FileReader in(data, size, name);
-  LoadFrom(in);
+  return LoadFrom(in);
 }
 
-void TKQF::LoadFrom(FileReader &in) {
+bool TKQF::LoadFrom(FileReader &in) {
   const std::filesystem::path &fileName = in.path();
   Clear();
 
-  uint8_t header[TKQFLayout::HeaderSize] = {};
-  const size_t got = static_cast<size_t>(std::min<uint64_t>(in.size(), TKQFLayout::HeaderSize));
-  in.read(header, got, "header");
-  if (got < 4 || std::memcmp(header, KQFMagic, 4) != 0)
-    return; // not a .kqf file: a document without frames
-  if (got < TKQFLayout::HeaderSize)
-    throw Error(fileName, "file ends inside the 20-byte header");
-
-  const uint16_t width = Le16(header + 4);
-  const uint16_t height = Le16(header + 6);
-  const uint64_t frameCount = Le16(header + 8);
-  const uint64_t recordCount = Le32(header + 12);
-  const bool hasSide = header[16] != 0;
-  const bool hasZ = header[17] != 0;
-  const uint64_t p = uint64_t{width} * height;
-
   // Everything the header announces must be in the file before anything is allocated.
-  const uint64_t dataEnd = CheckedKQFDataEnd(header, in.size(), fileName);
+  const std::optional<TKQFHeader> header = ReadKQFHeader(in);
+  if (!header)
+    return false; // not a .kqf file: a document without frames
+  const uint16_t width = header->Width;
+  const uint16_t height = header->Height;
+  const uint64_t frameCount = header->FrameCount;
+  const uint64_t recordCount = header->RecordCount;
+  const bool hasSide = header->HasSide;
+  const bool hasZ = header->HasZ;
+  const uint64_t p = uint64_t{width} * height;
+  const uint64_t dataEnd = header->DataEnd;
   const uint64_t sideStart = TKQFLayout::HeaderSize + frameCount * 8 + recordCount;
   const uint64_t zStart = sideStart + (hasSide ? frameCount * p : 0);
   const uint64_t colourStart = zStart + (hasZ ? frameCount * p : 0);
@@ -71,7 +65,7 @@ void TKQF::LoadFrom(FileReader &in) {
   if (preview && frameCount == 0) {
     Width = width;
     Height = height;
-    return;
+    return true;
   }
   const uint64_t framesRead = preview ? 1 : frameCount;
 
@@ -157,6 +151,7 @@ void TKQF::LoadFrom(FileReader &in) {
   Width = width;
   Height = height;
   Frames = std::move(frames);
+  return true;
 }
 
 void TKQF::SaveToFile(const std::filesystem::path &fileName, const TFrameProgress &progress) {

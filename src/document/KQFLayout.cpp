@@ -2,8 +2,10 @@
 
 #include "base/ByteReader.h"
 #include "base/Error.h"
+#include "base/FileIO.h"
 #include "document/KQF.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kq {
@@ -26,24 +28,50 @@ TKQFLayout TKQFLayout::Of(const TKQF &doc) {
   return layout;
 }
 
-uint64_t CheckedKQFDataEnd(const uint8_t *header, uint64_t fileSize, const std::filesystem::path &fileName) {
-  const uint64_t p = uint64_t{Le16(header + 4)} * Le16(header + 6);
-  const uint64_t frameCount = Le16(header + 8);
-  const uint64_t recordCount = Le32(header + 12);
-  const bool hasSide = header[16] != 0;
-  const bool hasZ = header[17] != 0;
+namespace {
+
+// Where the planes that a header announces end, checked against the file's size.
+uint64_t CheckedDataEnd(const TKQFHeader &h, uint64_t fileSize, const std::filesystem::path &fileName) {
+  const uint64_t p = uint64_t{h.Width} * h.Height;
+  const uint64_t frameCount = h.FrameCount;
+  const uint64_t recordCount = h.RecordCount;
   // With 16-bit sizes and a 32-bit record count every term fits in 64 bits except the
   // colour planes, which are checked with a division.
   const uint64_t planeBytes = p * 3; // colour and alpha of one record
   if (recordCount != 0 && planeBytes != 0 && recordCount > (UINT64_MAX / 2) / planeBytes)
     throw Error(fileName, "header announces more layer data than any file can hold");
   const uint64_t dataEnd = TKQFLayout::HeaderSize + frameCount * 8 + recordCount +
-                           (hasSide ? frameCount * p : 0) + (hasZ ? frameCount * p : 0) +
+                           (h.HasSide ? frameCount * p : 0) + (h.HasZ ? frameCount * p : 0) +
                            recordCount * planeBytes;
   if (dataEnd > fileSize)
     throw Error(fileName, "file is truncated: its header announces " + std::to_string(dataEnd) +
                               " bytes of frames and layers, the file has " + std::to_string(fileSize));
   return dataEnd;
+}
+
+} // namespace
+
+std::optional<TKQFHeader> ReadKQFHeader(FileReader &in) {
+  uint8_t bytes[TKQFLayout::HeaderSize] = {};
+  const size_t got = static_cast<size_t>(std::min<uint64_t>(in.size(), TKQFLayout::HeaderSize));
+  in.read(bytes, got, "header");
+  if (got < 4 || std::memcmp(bytes, KQFMagic, 4) != 0)
+    return std::nullopt;
+  if (got < TKQFLayout::HeaderSize)
+    throw Error(in.path(), "file ends inside the 20-byte header");
+  TKQFHeader h;
+  h.Width = Le16(bytes + 4);
+  h.Height = Le16(bytes + 6);
+  h.FrameCount = Le16(bytes + 8);
+  h.RecordCount = Le32(bytes + 12);
+  h.HasSide = bytes[16] != 0;
+  h.HasZ = bytes[17] != 0;
+  h.DataEnd = CheckedDataEnd(h, in.size(), in.path());
+  return h;
+}
+
+void ThrowNotKQF(const std::filesystem::path &fileName) {
+  throw Error(fileName, "not a KQ sprite file (it does not start with the .kqf magic)");
 }
 
 std::vector<uint8_t> KQFHeadBytes(const TKQF &doc, const TKQFLayout &layout) {

@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace kq {
 
+class FileReader;
 class TKQF;
 
 // The first four bytes of every .kqf file.
@@ -54,10 +56,25 @@ struct TKQFLayout {
   friend bool operator==(const TKQFLayout &, const TKQFLayout &) = default;
 };
 
-// Where the planes that a .kqf header (its first HeaderSize bytes, magic already checked)
-// announces end. Throws kq::Error naming fileName when they cannot fit in fileSize bytes,
-// so nothing is allocated for a header that claims more than the file holds.
-uint64_t CheckedKQFDataEnd(const uint8_t *header, uint64_t fileSize, const std::filesystem::path &fileName);
+// The 20-byte header of a .kqf file.
+struct TKQFHeader {
+  uint16_t Width = 0;
+  uint16_t Height = 0;
+  uint16_t FrameCount = 0;
+  uint32_t RecordCount = 0;
+  bool HasSide = false;
+  bool HasZ = false;
+  // Where the planes end; the extra data block, when there is one, follows.
+  uint64_t DataEnd = 0;
+};
+
+// Reads the header at the start of in: the one place that tells a .kqf file from any
+// other. A file that does not begin with the .kqf magic gives nullopt. A header cut
+// short, or one announcing more planes than the file holds, is a kq::Error naming the
+// file, so nothing is allocated for a header that claims more than the file holds.
+std::optional<TKQFHeader> ReadKQFHeader(FileReader &in);
+// The kq::Error for a file that ReadKQFHeader found no .kqf file.
+[[noreturn]] void ThrowNotKQF(const std::filesystem::path &fileName);
 
 // The header, frame table and layer flags of the document's .kqf file (HeadSize()
 // bytes). A layer without planes is written as a shown layer, as the writer creates

@@ -3,7 +3,7 @@
 #include "base/Error.h"
 #include "base/FileIO.h"
 #include "base/SystemMemory.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 
 #include <new>
 
@@ -16,13 +16,7 @@ std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileName, TSpr
   return LoadChannelFile(fileName, previewOnly);
 }
 
-void RequireKqfMagic(const TKQF &doc, const std::filesystem::path &fileName, TSpriteKind kind) {
-  if (kind == TSpriteKind::Kqf && doc.FrameCount() == 0 && doc.Width == 0 && doc.Height == 0)
-    throw Error(fileName, "not a KQ sprite file (it does not start with the .kqf magic)");
-}
-
-void RequireFrames(const TKQF &doc, const std::filesystem::path &fileName, TSpriteKind kind) {
-  RequireKqfMagic(doc, fileName, kind);
+void RequireFrames(const TKQF &doc, const std::filesystem::path &fileName) {
   if (doc.FrameCount() == 0)
     throw Error(fileName, "the sprite has no frames");
 }

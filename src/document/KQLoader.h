@@ -14,8 +14,8 @@ namespace kq {
 
 class TKQ_File;
 
-// By kind: a .kqf file is read as such, every other kind as a companion file. The
-// caller owns the result.
+// By kind: a .kqf file is read as such (a file without the .kqf magic is a kq::Error),
+// every other kind as a companion file. The caller owns the result.
 std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileName, TSpriteKind kind,
                                      bool previewOnly);
 // The same with the kind the file name says.
@@ -23,13 +23,9 @@ inline std::unique_ptr<TKQF> LoadSpriteFile(const std::filesystem::path &fileNam
   return LoadSpriteFile(fileName, SpriteKindOf(fileName), previewOnly);
 }
 
-// A .kqf file whose magic is wrong reads as a document without frames or canvas;
-// this turns that into kq::Error for callers that must not treat it as empty.
-// Companion files carry no magic: other kinds pass.
-void RequireKqfMagic(const TKQF &doc, const std::filesystem::path &fileName, TSpriteKind kind);
-// For callers that need a frame to show or edit: the magic check, then a kq::Error
-// saying the sprite has no frames when a valid file holds none.
-void RequireFrames(const TKQF &doc, const std::filesystem::path &fileName, TSpriteKind kind);
+// For callers that need a frame to show or edit: a kq::Error saying the sprite has no
+// frames when the file, read, holds none.
+void RequireFrames(const TKQF &doc, const std::filesystem::path &fileName);
 
 // A one-layer document from a companion file and the .p16 palette with the same
 // path (a missing or short palette leaves its missing entries black).

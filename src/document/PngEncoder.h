@@ -1,11 +1,11 @@
 #pragma once
 
-// The PNG writer of the batch paths (PNG series export, kqtool's renders). It writes
-// what SavePng writes — 8 bits per channel with an alpha channel, not interlaced —
-// but filters each row with the filter that suits it and deflates the image data with
-// libdeflate, which gives smaller files than zlib in less time. libpng still reads
-// every PNG and writes where speed does not matter.
-#include "document/Image.h"
+// The program's one PNG writer: every picture it writes as PNG (the PNG series export,
+// kqtool's renders and thumbnails, the clipboard's image/png) is encoded here, 8 bits
+// per channel with an alpha channel, not interlaced, the image data deflated by
+// libdeflate. libpng reads every PNG; its writer, with zlib at level 1, took as long and
+// wrote files about 10 % larger (bench_parallel). SavePng (PngIO.h) writes a file of it.
+#include "raster/Image.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,12 @@
-// libpng behind the core's Image. libpng reports errors by longjmp: every call into it
-// that can fail runs inside a small function that does nothing but set the jump point
-// and call libpng, with no C++ object alive in between, and reports failure as false.
+// PNG files into the core's Image with libpng, and out of it with the one PNG writer
+// (PngEncoder). libpng reports errors by longjmp: every call into it that can fail runs
+// inside a small function that does nothing but set the jump point and call libpng,
+// with no C++ object alive in between, and reports failure as false.
 #include "document/PngIO.h"
 
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "document/PngEncoder.h"
 
 #include <png.h>
 
@@ -12,7 +14,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 namespace kq {
 
@@ -31,7 +32,6 @@ struct PngIoState {
   const uint8_t *input = nullptr;
   size_t inputSize = 0;
   size_t inputPos = 0;
-  std::vector<uint8_t> *output = nullptr;
   char message[256] = {};
 };
 
@@ -50,20 +50,6 @@ void OnRead(png_structp png, png_bytep out, size_t n) {
   std::memcpy(out, state->input + state->inputPos, n);
   state->inputPos += n;
 }
-
-void OnWrite(png_structp png, png_bytep data, size_t n) {
-  auto *state = static_cast<PngIoState *>(png_get_io_ptr(png));
-  bool ok = true;
-  try {
-    state->output->insert(state->output->end(), data, data + n);
-  } catch (const std::bad_alloc &) {
-    ok = false;
-  }
-  if (!ok)
-    png_error(png, "out of memory");
-}
-
-void OnFlush(png_structp) {}
 
 struct PngHeader {
   png_uint_32 width = 0;
@@ -139,56 +125,6 @@ public:
   png_infop info = nullptr;
 };
 
-class WriteStruct {
-public:
-  explicit WriteStruct(PngIoState *state) {
-    png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnError, OnWarning);
-    if (png != nullptr)
-      info = png_create_info_struct(png);
-  }
-  ~WriteStruct() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
-  WriteStruct(const WriteStruct &) = delete;
-  WriteStruct &operator=(const WriteStruct &) = delete;
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-};
-
-int FilterFlags(PngFilter filter) {
-  switch (filter) {
-  case PngFilter::None:
-    return PNG_FILTER_NONE;
-  case PngFilter::Sub:
-    return PNG_FILTER_SUB;
-  case PngFilter::Up:
-    return PNG_FILTER_UP;
-  case PngFilter::Average:
-    return PNG_FILTER_AVG;
-  case PngFilter::Paeth:
-    return PNG_FILTER_PAETH;
-  case PngFilter::All:
-    return PNG_ALL_FILTERS;
-  }
-  return PNG_FILTER_NONE;
-}
-
-bool WriteRows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytepp rows,
-               int zlibLevel, int filters) {
-  if (setjmp(png_jmpbuf(png)))
-    return false;
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, zlibLevel);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
-  png_write_info(png, info);
-  if (kLittleEndian)
-    png_set_bgr(png);
-  else
-    png_set_swap_alpha(png);
-  png_write_image(png, rows);
-  png_write_end(png, info);
-  return true;
-}
-
 } // namespace
 
 Image LoadPngFromMemory(std::span<const uint8_t> data, const std::string &name) {
@@ -239,30 +175,10 @@ Image LoadPng(const std::filesystem::path &fileName) {
   return LoadPngFromMemory(bytes, PathToUtf8(fileName));
 }
 
-std::vector<uint8_t> SavePngToMemory(const Image &image, const PngSaveOptions &options) {
-  if (image.isNull())
-    throw Error("cannot save an empty picture as PNG");
-  std::vector<uint8_t> out;
-  PngIoState state;
-  state.output = &out;
-  WriteStruct writer(&state);
-  if (writer.png == nullptr || writer.info == nullptr)
-    throw Error("out of memory for the PNG writer");
-  png_set_write_fn(writer.png, &state, OnWrite, OnFlush);
-  std::vector<png_bytep> rows(static_cast<size_t>(image.height()));
-  for (size_t y = 0; y < rows.size(); ++y)
-    rows[y] = reinterpret_cast<png_bytep>(const_cast<uint32_t *>(image.row(static_cast<int>(y))));
-  if (!WriteRows(writer.png, writer.info, static_cast<png_uint_32>(image.width()),
-                 static_cast<png_uint_32>(image.height()), rows.data(), options.ZlibLevel,
-                 FilterFlags(options.Filter)))
-    throw Error(std::string("cannot encode the PNG: ") + state.message);
-  return out;
-}
-
-void SavePng(const Image &image, const std::filesystem::path &fileName, const PngSaveOptions &options) {
+void SavePng(const Image &image, const std::filesystem::path &fileName) {
   std::vector<uint8_t> bytes;
   try {
-    bytes = SavePngToMemory(image, options);
+    bytes = EncodePng(image);
   } catch (const Error &e) {
     throw Error(fileName, e.what());
   }

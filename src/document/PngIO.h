@@ -1,7 +1,7 @@
 #pragma once
 
 // PNG files in and out of the core's Image (straight-alpha 0xAARRGGBB).
-#include "document/Image.h"
+#include "raster/Image.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,19 +24,8 @@ Image LoadPng(const std::filesystem::path &fileName);
 // The same over bytes in memory; name is used in error messages.
 Image LoadPngFromMemory(std::span<const uint8_t> data, const std::string &name);
 
-enum class PngFilter { None, Sub, Up, Average, Paeth, All };
-
-// Saving is tuned for speed. On rendered sprite frames (flat areas, few colours) no
-// filter beats every row filter in both speed and size, and zlib level 1 writes about
-// 3x faster than level 6 for files about 1.7x larger (bench_companion, SavePng).
-struct PngSaveOptions {
-  int ZlibLevel = 1;
-  PngFilter Filter = PngFilter::None;
-};
-
-// Writes an 8-bit RGBA, non-interlaced PNG. The target is replaced only after a full
-// write.
-void SavePng(const Image &image, const std::filesystem::path &fileName, const PngSaveOptions &options = {});
-std::vector<uint8_t> SavePngToMemory(const Image &image, const PngSaveOptions &options = {});
+// Writes the picture as EncodePng encodes it (8-bit RGBA, not interlaced). The target
+// is replaced only after a full write.
+void SavePng(const Image &image, const std::filesystem::path &fileName);
 
 } // namespace kq

@@ -2,14 +2,14 @@
 
 #include "base/Error.h"
 #include "base/FileBatch.h"
+#include "base/FileIO.h"
 #include "base/Parallel.h"
-#include "document/Image.h"
 #include "document/KQF.h"
 #include "document/PngEncoder.h"
 #include "document/PngIO.h"
+#include "raster/Image.h"
 
 #include <array>
-#include <system_error>
 #include <vector>
 
 namespace kq {
@@ -22,11 +22,6 @@ constexpr size_t kNumberAndExtension = 8; // "0000.png"
 
 std::string SizeText(int width, int height) {
   return std::to_string(width) + " x " + std::to_string(height);
-}
-
-bool FileExists(const fs::path &path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
 }
 
 // Loads one image of the series and refuses it unless it has the frame size.

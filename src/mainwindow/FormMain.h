@@ -166,7 +166,7 @@ public:
   // Runs a command; a kq::Error or any other exception ends it with a message box.
   void RunCommand(const std::function<void()> &command);
   // Runs work that reads the open document (saving, exporting) on another thread behind
-  // a progress dialog described by text (FormMainBackground.cpp). Pending preview work is
+  // a progress dialog described by text (FormMainDocumentWork.cpp). Pending preview work is
   // done and a stroke being drawn becomes its step first; while it runs, Ed.Busy is set and the recovery copy
   // waits: nothing on this thread may change the document until it returns. False when the user stopped it;
   // its errors are thrown here.
@@ -205,7 +205,7 @@ public:
   void SaveWithOptions(const std::filesystem::path &fileName);
   // A companion file was written: the work counts as saved only in the document's own file.
   void NoteCompanionSaved(const std::filesystem::path &fileName);
-  // The writes of SaveFile, behind a progress dialog (FormMainBackground.cpp); false
+  // The writes of SaveFile, behind a progress dialog (FormMainDocumentWork.cpp); false
   // when the user stopped them, which leaves the files and the document's name as they were.
   bool SaveSpriteFile(const std::filesystem::path &fileName);
   bool SaveCompanion(const std::filesystem::path &fileName, const TCompanionSwitches &switches);

@@ -1,9 +1,10 @@
 // Zoom, the background behind the canvas, the level backgrounds and the canvas views.
 #include "base/AppPaths.h"
 #include "document/PngIO.h"
-#include "editor/core/CheckerUnit.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
+#include "raster/Blend.h"
+#include "raster/Checker.h"
 #include "widgets/Icons.h"
 #include "widgets/ImageView.h"
 #include "widgets/QtChild.h"

@@ -142,11 +142,6 @@ constexpr int kMaxRecentFiles = 10;
 // (9999 x 9999 x 9999) from exhausting the machine's memory.
 constexpr uint64_t kMaxNewSpriteBytes = uint64_t{2} << 30;
 
-bool FileExists(const QString &name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(ToPath(name), ec);
-}
-
 bool SameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
   std::error_code ec;
   if (std::filesystem::equivalent(a, b, ec))
@@ -163,11 +158,9 @@ bool SameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
 void TFrmMain::OpenFile(const std::filesystem::path &fileName) {
   CloseDocument();
   try {
-    const TSpriteKind kind = SpriteKindOf(fileName);
-    Ed.LoadDocument(fileName, kind, false);
-    // A .kqf file with a wrong magic reads as a document without frames; a valid file
-    // may hold none. Either leaves nothing to edit.
-    RequireFrames(*Ed.Document, fileName, kind);
+    Ed.LoadDocument(fileName, SpriteKindOf(fileName), false);
+    // A valid file may hold no frames: that leaves nothing to edit.
+    RequireFrames(*Ed.Document, fileName);
   } catch (...) {
     // The earlier document is gone: the caption must not name it any more.
     Ed.Document.reset();
@@ -268,7 +261,7 @@ void TFrmMain::ReOpenClick(int index) {
   if (index < 0 || index >= RecentFiles.size())
     return;
   const QString name = RecentFiles[index];
-  if (FileExists(name))
+  if (FileExists(ToPath(name)))
     OpenFile(ToPath(name));
   else
     Prompts().ShowMessage(this, ApplicationTitle, QStringLiteral("Error: File no longer exists!"));
@@ -436,7 +429,7 @@ void TFrmMain::RebuildReopenMenu() {
   Reopen1->clear();
   // Files that have gone since are dropped from the list itself, not just the menu.
   for (qsizetype i = RecentFiles.size() - 1; i >= 0; --i)
-    if (!FileExists(RecentFiles[i]))
+    if (!FileExists(ToPath(RecentFiles[i])))
       RecentFiles.removeAt(i);
   for (qsizetype i = 0; i < RecentFiles.size(); ++i) {
     QAction *item = Reopen1->addAction(FromPath(ToPath(RecentFiles[i]).filename()));

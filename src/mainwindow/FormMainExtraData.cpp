@@ -1,6 +1,6 @@
 // The extra data points of the current frame in the side panel, and Copy Extra Data,
 // which copies the points of every frame between two companion files.
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 #include "editor/core/ExtraDataCommands.h"
 #include "mainwindow/FormMain.h"
 #include "tools/core/ExtraDataCopy.h"

@@ -3,6 +3,7 @@
 #include "base/AppPaths.h"
 #include "base/Error.h"
 #include "dialogs/FormRecover.h"
+#include "document/KQLoader.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/StartupOptions.h"
@@ -281,8 +282,7 @@ void TFrmMain::RestoreRecoveryCopy(TRecoveryCandidate &copy) {
   std::unique_ptr<TKQF> doc;
   try {
     doc = TKQF::CreateFromFile(copy.CopyFile(), false);
-    if (doc->FrameCount() == 0)
-      throw Error(copy.CopyFile(), "holds no frames");
+    RequireFrames(*doc, copy.CopyFile());
   } catch (const std::exception &e) {
     copy.NoteReadFailure(e);
     // Only a copy whose bytes are wrong is moved aside; one that could not be read now

@@ -3,6 +3,7 @@
 // colours under alpha 0 kept to the byte) and as Qt's own image data for programs that
 // read only that (a DIB on Windows).
 #include "base/Error.h"
+#include "document/PngEncoder.h"
 #include "document/PngIO.h"
 #include "editor/core/EditUndo.h"
 #include "editor/core/PastePicture.h"
@@ -105,7 +106,7 @@ void TFrmMain::Copy1Click() {
   const Image picture = CopySelection(Ed);
   if (picture.isNull())
     return;
-  const std::vector<uint8_t> png = SavePngToMemory(picture);
+  const std::vector<uint8_t> png = EncodePng(picture);
   auto mime = std::make_unique<QMimeData>();
   mime->setData(QLatin1String(kPngMime),
                 QByteArray(reinterpret_cast<const char *>(png.data()), static_cast<qsizetype>(png.size())));

@@ -1,9 +1,9 @@
 // Start-up of the main window: FormCreate, the command guard and the prompts seam.
 #include "base/Error.h"
-#include "editor/core/CheckerUnit.h"
 #include "editor/gui/EdLayers.h"
 #include "mainwindow/CanvasWidget.h"
 #include "mainwindow/FormMain.h"
+#include "raster/Checker.h"
 #include "widgets/Icons.h"
 #include "widgets/ImageView.h"
 #include "widgets/UserPrompts.h"

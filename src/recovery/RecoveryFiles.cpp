@@ -2,8 +2,8 @@
 
 #include "base/Error.h"
 #include "base/FileFaults.h"
+#include "base/IntegerText.h"
 
-#include <charconv>
 #include <map>
 #include <system_error>
 
@@ -19,11 +19,10 @@ std::optional<uint64_t> NumberOf(const std::string &name, std::string_view ext) 
   if (name.size() <= prefix.size() + ext.size() || name.compare(0, prefix.size(), prefix) != 0 ||
       name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
     return std::nullopt;
-  const char *first = name.data() + prefix.size();
-  const char *last = name.data() + name.size() - ext.size();
-  uint64_t n = 0;
-  const auto [end, ec] = std::from_chars(first, last, n);
-  if (ec != std::errc() || end != last || n == 0 || *first == '0')
+  const std::string_view digits =
+      std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - ext.size());
+  const std::optional<uint64_t> n = ParseDecimal<uint64_t>(digits);
+  if (!n || *n == 0 || digits.front() == '0')
     return std::nullopt;
   return n;
 }

@@ -1,19 +1,18 @@
 #include "recovery/RecoveryStore.h"
 
-#include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/FileFaults.h"
 #include "base/FileIO.h"
+#include "base/IntegerText.h"
 #include "base/TempFiles.h"
 #include "document/KQF.h"
 #include "document/KQFLayout.h"
 #include "recovery/RecoveryFiles.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
-#include <cstring>
 #include <new>
+#include <optional>
 #include <system_error>
 
 namespace kq {
@@ -34,10 +33,9 @@ int64_t ModifiedTime(const fs::path &file) {
 // The process that made an editor's folder: from its name ("session-<pid>-<n>"), else
 // from the text of its lock; 0 when neither tells.
 int64_t OwnerOf(const fs::path &folder) {
+  // The digits a text starts with ("<pid>-<n>", "<pid>\n").
   auto number = [](std::string_view text) -> int64_t {
-    int64_t pid = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), pid);
-    return ec == std::errc() && end != text.data() ? pid : 0;
+    return ParseDecimal<int64_t>(text.substr(0, text.find_first_not_of("0123456789"))).value_or(0);
   };
   const std::string name = PathToUtf8(folder.filename());
   constexpr std::string_view prefix = "session-";
@@ -77,17 +75,13 @@ void ReadCopy(TRecoveryCandidate &c) {
     {
       FileReader in(c.CopyFile());
       c.FileSize = in.size();
-      uint8_t header[TKQFLayout::HeaderSize] = {};
-      if (in.size() < sizeof header)
-        throw Error(c.CopyFile(), "is too short to be a KQ sprite file");
-      in.read(header, sizeof header, "header");
-      if (std::memcmp(header, KQFMagic, sizeof KQFMagic) != 0)
-        throw Error(c.CopyFile(), "is not a KQ sprite file");
-      c.Width = Le16(header + 4);
-      c.Height = Le16(header + 6);
-      c.FrameCount = Le16(header + 8);
-      // As the reader does, so that a header no file of this size can hold is found now.
-      CheckedKQFDataEnd(header, in.size(), c.CopyFile());
+      // As the reader reads it, so that a header no file of this size can hold is found now.
+      const std::optional<TKQFHeader> header = ReadKQFHeader(in);
+      if (!header)
+        ThrowNotKQF(c.CopyFile());
+      c.Width = header->Width;
+      c.Height = header->Height;
+      c.FrameCount = header->FrameCount;
       if (c.FrameCount == 0)
         throw Error(c.CopyFile(), "holds no frames");
     }
@@ -95,8 +89,6 @@ void ReadCopy(TRecoveryCandidate &c) {
       return; // read in full only when restored
     // A preview read checks that the file holds every plane its header announces.
     auto doc = TKQF::CreateFromFile(c.CopyFile(), true);
-    if (doc->FrameCount() == 0)
-      throw Error(c.CopyFile(), "is not a KQ sprite file or holds no frames");
     doc->CompositeToPNG(doc->GetFrame(0), c.Thumbnail);
   } catch (const std::exception &e) {
     c.NoteReadFailure(e);

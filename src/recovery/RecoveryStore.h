@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/Image.h"
+#include "raster/Image.h"
 #include "recovery/RecoveryInfo.h"
 #include "recovery/RecoveryLock.h"
 

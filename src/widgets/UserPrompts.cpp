@@ -1,6 +1,6 @@
 #include "widgets/UserPrompts.h"
 
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 #include "widgets/ImageView.h"
 #include "widgets/QtChild.h"
 
@@ -245,6 +245,14 @@ QString TQtPrompts::ChooseSavePicture(QWidget *parent, const QString &caption, c
 std::unique_ptr<TProgressFeedback> TQtPrompts::BeginProgress(QWidget *parent, const QString &title,
                                                              const QString &text, int total) {
   return std::make_unique<TDialogProgress>(parent, title, text, total);
+}
+
+TUserPrompts &TFormPrompts::Get() {
+  if (lent_ != nullptr)
+    return *lent_;
+  if (!own_)
+    own_ = std::make_unique<TQtPrompts>();
+  return *own_;
 }
 
 } // namespace kq

@@ -89,4 +89,16 @@ public:
                                                    int total) override;
 };
 
+// The prompts a form asks through: the seam its opener lends it, else Qt's own, made
+// when first needed. A lent seam is borrowed: the opener clears it before it goes.
+class TFormPrompts {
+public:
+  void Lend(TUserPrompts *prompts) { lent_ = prompts; }
+  TUserPrompts &Get();
+
+private:
+  TUserPrompts *lent_ = nullptr;
+  std::unique_ptr<TQtPrompts> own_;
+};
+
 } // namespace kq

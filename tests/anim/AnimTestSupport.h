@@ -3,8 +3,8 @@
 // Sprites for the animation tests, and the two libraries' own decoders (libwebp's
 // animation decoder, giflib's DGifSlurp with the frames composed here), so that what
 // the exporter writes is checked without the program's own reader.
-#include "document/Image.h"
 #include "document/KQF.h"
+#include "raster/Image.h"
 
 #include <gif_lib.h>
 #include <webp/demux.h>

@@ -4,13 +4,13 @@
 #include "base/FileIO.h"
 #include "base/PathText.h"
 #include "cli/KqtoolRun.h"
+#include "document/ChannelFile.h"
 #include "document/CompanionSave.h"
-#include "document/Image.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
-#include "document/KQ_File.h"
 #include "document/PngIO.h"
 #include "document/PngSeries.h"
+#include "raster/Image.h"
 #include "shp/ShpFixtures.h"
 #include "shp/core/SHP.h"
 #include "shp/core/ShpImport.h"
@@ -119,6 +119,10 @@ void WriteShpFixture(const fs::path &dir) {
       kqtest::WritePal(dir / "pal" / game / (std::string(name) + ".pal"), 30, 20, 10);
   WriteAll(dir / "maps.import", {'0', ',', '4', ',', '0', ',', '3', '\r', '\n'});
   WriteAll(dir / "bad.import", {'0', ',', '1', ',', '5', ',', '1', '\r', '\n'});
+  // Lines 2 and 3 import nothing: a count of 0, and a list line of another tool that is
+  // no mapping at all.
+  const std::string idle = "0,1,0,1\r\n1,0,1,1\r\nframes\r\n2,1,2,1\r\n";
+  WriteAll(dir / "idle.import", Bytes(idle.begin(), idle.end()));
   // The same SHP with a list beside it whose destination lies past the sprite.
   fs::copy_file(dir / "unit.shp", dir / "broken.shp");
   fs::copy_file(dir / "bad.import", dir / "broken.import");
@@ -611,6 +615,28 @@ std::vector<Case> Cases() {
                  EXPECT_EQ(ReadText(d / "broken.import"), "0,4,0,3\r\n");
                }});
 
+  c.push_back({"shp-import applies a list whose lines with a count of 0 import nothing",
+               {"shp-import", "{d}/unit.shp", "{d}/hero.kqz", "--mappings", "{d}/idle.import",
+                "--palette-dir", "{d}/pal"},
+               0,
+               "",
+               "kqtool: note: {d}/idle.import: line 2 imports nothing: count 0\n",
+               [](const fs::path &d, const fs::path &s, const Result &r) {
+                 // Each such line is said once; the rest is applied and the list kept.
+                 EXPECT_EQ(r.Err, "kqtool: note: " + (d / "idle.import").string() +
+                                      ": line 2 imports nothing: count 0\nkqtool: note: " +
+                                      (d / "idle.import").string() + ": line 3 imports nothing: count 0\n");
+                 fs::copy(Pristine(), s / "ref", fs::copy_options::recursive);
+                 kq::TSHPImport import;
+                 import.PaletteFolder = s / "ref" / "pal";
+                 import.PrepareImport(s / "ref" / "unit.shp", s / "ref" / "hero.kqz");
+                 import.Lines = {"0,1,0,1", "2,1,2,1"};
+                 import.ApplyMappings();
+                 import.Save(false);
+                 EXPECT_EQ(ReadAll(d / "unit.kqf"), ReadAll(s / "ref" / "unit.kqf"));
+                 EXPECT_EQ(ReadText(d / "unit.import"), "0,1,0,1\r\n1,0,1,1\r\nframes\r\n2,1,2,1\r\n");
+               }});
+
   // ---- errors: exit 1, one line naming the file, nothing changed
   c.push_back({"info of a missing file", {"info", "{d}/missing.kqf"}, 1, "", "{d}/missing.kqf: ", nullptr});
   c.push_back({"info of a folder", {"info", "{d}/folder.kqz"}, 1, "", "{d}/folder.kqz: ", nullptr});
@@ -852,8 +878,10 @@ TEST_P(Kqtool, Runs) {
     EXPECT_NE(r.Err.find(Expand(c.ErrHas, dir)), std::string::npos) << r.Err;
   }
   if (c.Code == 0) {
-    // Not a terminal: no progress, nothing on stderr.
-    EXPECT_EQ(r.Err, "");
+    // Not a terminal: no progress, nothing on stderr but the notes a case expects.
+    if (c.ErrHas.empty()) {
+      EXPECT_EQ(r.Err, "");
+    }
   } else {
     EXPECT_EQ(Snapshot(dir), before) << "a failed command changed the files";
     EXPECT_FALSE(r.Err.empty());

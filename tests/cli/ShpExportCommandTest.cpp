@@ -94,6 +94,40 @@ TEST(ShpExportCommand, WritesTheLayoutAskedForWithThePaletteItShows) {
   EXPECT_NE(r.Out.find("The z-buffer and the extra data are not part of the SHP format"), std::string::npos);
 }
 
+TEST(ShpExportCommand, TheLayoutAndPaletteAreThoseOfTheFileReplacedOrOfTheOneBesideTheSprite) {
+  Files f;
+  // A Tiberian Dawn file written once with the layout named...
+  Result r = f.Run({f / "sprite.kqf", f / "unit.shp", "--layout", "td", "--palette-dir", f / "pal"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  // ... keeps it when written over, with the palette the reader chose for it.
+  r = f.Run({f / "sprite.kqf", f / "unit.shp", "--palette-dir", f / "pal"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Out.find("Tiberian Dawn / Red Alert layout"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("  layout: unit.shp is the file being replaced\n"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find(f / "pal/TD/temperat.pal" + " (the reader's choice for unit.shp, a Tiberian Dawn"),
+            std::string::npos)
+      << r.Out;
+  kq::TSHP back;
+  back.LoadFromFile(f / "unit.shp");
+  EXPECT_EQ(back.SHPType, 1);
+
+  // A sprite named as the import names it takes the layout of the SHP beside it.
+  fs::copy_file(f.dir / "sprite.kqf", f.dir / "unit.kqf");
+  kqtest::WriteAll(f.dir / "unit.import", {'0', ',', '1', ',', '0', ',', '1'});
+  r = f.Run({f / "unit.kqf", f / "unit2.shp", "--palette-dir", f / "pal"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Out.find("  layout: the sprite was imported from unit.shp (unit.import lies beside it)\n"),
+            std::string::npos)
+      << r.Out;
+  back.LoadFromFile(f / "unit2.shp");
+  EXPECT_EQ(back.SHPType, 1);
+  // A layout given wins, and the palette is then the reader's choice for the name.
+  r = f.Run({f / "unit.kqf", f / "unit2.shp", "--palette-dir", f / "pal", "--layout", "ts"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out.find("  layout:"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("the reader's choice for a Tiberian Sun Unit file"), std::string::npos) << r.Out;
+}
+
 TEST(ShpExportCommand, RefusalsExitWithTheirStatusAndLeaveOutAsItWas) {
   Files f;
   struct Case {
@@ -107,10 +141,16 @@ TEST(ShpExportCommand, RefusalsExitWithTheirStatusAndLeaveOutAsItWas) {
       {{f / "sprite.kqf", f / "out.shp", "--palette", f / "pal/TS/unittem.pal", "--palette-dir", f / "pal"},
        2,
        "excludes"},
-      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "missing.pal"},
+      // Nothing tells the layout: out.shp is no SHP file, and no SHP lies beside the sprite.
+      {{f / "sprite.kqf", f / "out.shp", "--palette-dir", f / "pal"},
+       1,
+       "out.shp: choose the layout with --layout td (Tiberian Dawn / Red Alert) or --layout ts"},
+      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "missing.pal", "--layout", "ts"},
        1,
        "missing.pal: no such palette file"},
-      {{f / "sprite.kqf", f / "out.shp", "--palette-dir", f / "nowhere"}, 1, "no palette for out.shp"},
+      {{f / "sprite.kqf", f / "out.shp", "--palette-dir", f / "nowhere", "--layout", "ts"},
+       1,
+       "no palette for out.shp"},
       {{f / "sprite.kqf", f / "out.shp", "--palette-dir", f / "pal", "--shadows", f / "few.kqf"},
        1,
        "one frame for each frame"},
@@ -120,16 +160,18 @@ TEST(ShpExportCommand, RefusalsExitWithTheirStatusAndLeaveOutAsItWas) {
        "Tiberian Sun / Red Alert 2 layout only"},
       {{f / "missing.kqf", f / "out.shp", "--palette-dir", f / "pal"}, 1, "missing.kqf"},
       // A game palette is 768 bytes exactly: shorter and longer files are refused by size.
-      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "short.pal"},
+      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "short.pal", "--layout", "td"},
        1,
        "exactly 768 bytes, this file 700"},
-      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "long.pal"}, 1, "exactly 768 bytes, this file 769"},
-      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "sprite.kqf"},
+      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "long.pal", "--layout", "td"},
+       1,
+       "exactly 768 bytes, this file 769"},
+      {{f / "sprite.kqf", f / "out.shp", "--palette", f / "sprite.kqf", "--layout", "td"},
        1,
        "sprite.kqf: is no game palette: a palette holds exactly 768 bytes, this file " +
            std::to_string(fs::file_size(f / "sprite.kqf"))},
       // A target that cannot be written: an error, and the folder in its place untouched.
-      {{f / "sprite.kqf", f / "taken.shp", "--palette-dir", f / "pal"}, 1, "taken.shp"},
+      {{f / "sprite.kqf", f / "taken.shp", "--palette-dir", f / "pal", "--layout", "ts"}, 1, "taken.shp"},
   };
   for (const Case &c : cases) {
     const Result r = f.Run(c.Args);

@@ -1,8 +1,8 @@
 #include "document/FirstFrameImage.h"
 
 #include "base/Error.h"
+#include "document/ChannelFile.h"
 #include "document/KQF.h"
-#include "document/KQ_File.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

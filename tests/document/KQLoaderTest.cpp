@@ -1,9 +1,11 @@
 #include "document/KQLoader.h"
 #include "base/Error.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kq;
 using Bytes = std::vector<uint8_t>;
@@ -182,4 +184,39 @@ TEST(KQLoader, AFileNamedJustByItsExtensionIsOfThatType) {
   WritePalette16(dir / ".p16", TestPalette());
   const auto companion = LoadSpriteFile(dir / ".kqz", false);
   EXPECT_EQ(companion->GetFrame(0).Layers[1].Pixels[1], TestPalette()[1]);
+}
+
+TEST(KQLoader, TheReaderAloneTellsAKqfFileFromAnyOther) {
+  // A file without the magic, one too short to hold it, and a valid file without frames:
+  // the reader answers, and every caller that asks for a document gets the same answer.
+  kqtest::TempDir dir;
+  kqtest::WriteAll(dir / "foreign.kqf", Bytes(64, 0x55));
+  kqtest::WriteAll(dir / "tiny.kqf", {'K', 'Q'});
+  TKQF(7, 5).SaveToFile(dir / "empty.kqf");
+  for (const char *name : {"foreign.kqf", "tiny.kqf"}) {
+    TKQF doc(3, 3);
+    EXPECT_FALSE(doc.LoadFromFile(dir / name)) << name;
+    for (const auto &open : std::vector<std::function<void()>>{
+             [&] { TKQF::CreateFromFile(dir / name, false); },
+             [&] { TKQF::CreateFromFile(dir / name, true); }, [&] { LoadSpriteFile(dir / name, false); }}) {
+      try {
+        open();
+        ADD_FAILURE() << name << " opened";
+      } catch (const Error &e) {
+        EXPECT_NE(std::string(e.what()).find(name + std::string(": not a KQ sprite file")), std::string::npos)
+            << e.what();
+      }
+    }
+  }
+  TKQF empty;
+  EXPECT_TRUE(empty.LoadFromFile(dir / "empty.kqf"));
+  const auto doc = LoadSpriteFile(dir / "empty.kqf", false);
+  EXPECT_EQ(doc->Width, 7);
+  try {
+    RequireFrames(*doc, dir / "empty.kqf");
+    ADD_FAILURE() << "a sprite without frames passed";
+  } catch (const Error &e) {
+    EXPECT_NE(std::string(e.what()).find("empty.kqf: the sprite has no frames"), std::string::npos)
+        << e.what();
+  }
 }

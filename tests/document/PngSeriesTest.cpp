@@ -222,6 +222,14 @@ TEST(PngSeries, ImportStopsAtTheFirstGapAndChecksSizes) {
   EXPECT_THROW(ImportPngSeries(dir / "t0000.png"), Error);
   fs::remove(dir / "t0002z.png");
 
+  // A folder named like a file of the series is no file of it: the series ends before
+  // a folder in the place of a frame, and a folder in the place of a mask is no mask.
+  fs::create_directory(dir / "t0002s.png");
+  fs::create_directory(dir / "t0005.png");
+  const auto withFolders = ImportPngSeries(dir / "t0000.png");
+  EXPECT_EQ(withFolders->FrameCount(), 5);
+  EXPECT_TRUE(withFolders->GetFrame(2).SideCols.empty());
+
   // A series without its 0000 file.
   fs::rename(dir / "t0000.png", dir / "u0001.png");
   try {

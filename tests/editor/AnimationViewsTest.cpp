@@ -2,9 +2,10 @@
 // skin under the canvas, and the pictures of the playing preview.
 #include "colour/ViewColours.h"
 #include "editor/EditorFixture.h"
-#include "editor/core/CheckerUnit.h"
 #include "editor/core/OnionSkin.h"
 #include "editor/core/PlaybackFrames.h"
+#include "raster/Blend.h"
+#include "raster/Checker.h"
 
 #include <gtest/gtest.h>
 

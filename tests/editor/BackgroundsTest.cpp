@@ -1,6 +1,7 @@
 #include "editor/core/Backgrounds.h"
 #include "base/Error.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Blend.h"
+#include "raster/Checker.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "editor/core/EdUnit.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Blend.h"
+#include "raster/Checker.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // frame limit, and the companion files written after a move.
 #include "editor/core/FrameOperations.h"
 #include "base/Error.h"
+#include "document/ChannelFile.h"
 #include "document/CompanionSave.h"
-#include "document/KQ_File.h"
 #include "editor/EditorFixture.h"
 #include "editor/core/DrawingTools.h"
 #include "support/TestSupport.h"

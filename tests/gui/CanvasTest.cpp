@@ -1,7 +1,8 @@
-#include "editor/core/CheckerUnit.h"
 #include "editor/gui/EdLayers.h"
 #include "gui/GuiTestSupport.h"
 #include "mainwindow/CanvasWidget.h"
+#include "raster/Blend.h"
+#include "raster/Checker.h"
 #include "widgets/ImageView.h"
 
 #include <QApplication>

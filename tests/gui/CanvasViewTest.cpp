@@ -1,7 +1,7 @@
 // The canvas view: the sprite centred in the canvas area, scrolling up to half a view
 // beyond each edge, zoom steps that keep the pixel under the pointer, the View menu's
 // zoom items and the checkerboard's shade.
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 #include "gui/GuiTestSupport.h"
 #include "mainwindow/AnimationSettings.h"
 #include "mainwindow/CanvasWidget.h"

@@ -6,6 +6,7 @@
 #include "document/KQF.h"
 #include "gui/DocumentTestSupport.h"
 #include "shp/core/SHP.h"
+#include "shp/core/ShpWriter.h"
 #include "shp/gui/FormSHPExport.h"
 #include "widgets/ImageView.h"
 
@@ -52,21 +53,45 @@ std::unique_ptr<TKQF> Bar(const fs::path &file) {
   return doc;
 }
 
+// The user picks a layout in the dialog's box (index 0: Tiberian Sun, 1: Tiberian Dawn).
+void ChooseLayout(TFrmSHPExport &dialog, int index) {
+  dialog.LayoutBox->setCurrentIndex(index);
+  emit dialog.LayoutBox->activated(index);
+}
+
 struct DialogFiles {
   kqtest::TempDir dir;
   fs::path palettes = dir / "palette";
   DialogFiles() { WritePalettes(palettes); }
 };
 
+// The dialog with the folder's palettes, its questions answered through the seam.
+struct ExportDialog {
+  std::shared_ptr<kqtest::DocumentPrompts::Shared> prompts =
+      std::make_shared<kqtest::DocumentPrompts::Shared>();
+  kqtest::DocumentPrompts seam{prompts};
+  TFrmSHPExport dialog;
+  explicit ExportDialog(const DialogFiles &files) {
+    dialog.PaletteFolder = files.palettes;
+    dialog.SetPrompts(&seam);
+  }
+  ~ExportDialog() { dialog.SetPrompts(nullptr); }
+};
+
 TEST(ShpExportDialog, ShowsThePaletteAndBothPreviewsAndOkWritesThePreparedFile) {
   DialogFiles files;
   const auto sprite = Bar(files.dir / "bar.kqf");
-  TFrmSHPExport dialog;
-  dialog.PaletteFolder = files.palettes;
-  auto prompts = std::make_shared<kqtest::DocumentPrompts::Shared>();
-  kqtest::DocumentPrompts seam(prompts);
-  dialog.SetPrompts(&seam);
+  ExportDialog shown(files);
+  TFrmSHPExport &dialog = shown.dialog;
+  const auto &prompts = shown.prompts;
   dialog.Prepare(*sprite, files.dir / "bar.shp");
+  // No file to replace, none beside the sprite: the layout is the user's to choose.
+  EXPECT_FALSE(dialog.Prepared().has_value());
+  EXPECT_FALSE(dialog.OkButton->isEnabled());
+  EXPECT_EQ(dialog.LayoutBox->currentIndex(), -1);
+  EXPECT_TRUE(dialog.DefaultsLabel->text().contains(QStringLiteral("No SHP file tells the layout")));
+  EXPECT_TRUE(dialog.StatusLabel->text().contains(QStringLiteral("choose the layout")));
+  ChooseLayout(dialog, 0);
 
   ASSERT_TRUE(dialog.Prepared().has_value()) << dialog.StatusLabel->text().toStdString();
   EXPECT_TRUE(dialog.OkButton->isEnabled());
@@ -86,22 +111,20 @@ TEST(ShpExportDialog, ShowsThePaletteAndBothPreviewsAndOkWritesThePreparedFile) 
   EXPECT_TRUE(dialog.Accepted);
   EXPECT_EQ(kqtest::ReadAll(files.dir / "bar.shp"), dialog.Prepared()->Bytes);
   EXPECT_TRUE(prompts->texts.empty());
-  dialog.SetPrompts(nullptr);
 }
 
 TEST(ShpExportDialog, RefusedInputDisablesOkAndTheLayoutGoesWithThePaletteChosen) {
   DialogFiles files;
   const auto sprite = Bar(files.dir / "bar.kqf");
-  TFrmSHPExport dialog;
-  dialog.PaletteFolder = files.palettes;
-  auto prompts = std::make_shared<kqtest::DocumentPrompts::Shared>();
-  kqtest::DocumentPrompts seam(prompts);
-  dialog.SetPrompts(&seam);
+  ExportDialog shown(files);
+  TFrmSHPExport &dialog = shown.dialog;
+  const auto &prompts = shown.prompts;
   dialog.Prepare(*sprite, files.dir / "bar.png");
   EXPECT_FALSE(dialog.OkButton->isEnabled());
   EXPECT_TRUE(dialog.StatusLabel->text().contains(QStringLiteral("not an SHP file name")));
 
   dialog.FileEdit->setText(QPath(files.dir / "bar.shp"));
+  ChooseLayout(dialog, 0);
   dialog.FilePaletteRadio->setChecked(true);
   dialog.PaletteEdit->setText(QPath(files.dir / "missing.pal"));
   dialog.Recompute();
@@ -142,19 +165,17 @@ TEST(ShpExportDialog, RefusedInputDisablesOkAndTheLayoutGoesWithThePaletteChosen
   dialog.CancelButton->click();
   EXPECT_FALSE(dialog.Accepted);
   EXPECT_FALSE(fs::exists(files.dir / "bar.shp"));
-  dialog.SetPrompts(nullptr);
 }
 
 TEST(ShpExportDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   DialogFiles files;
   const auto sprite = Bar(files.dir / "bar.kqf");
   kqtest::WriteAll(files.dir / "bar.shp", {1, 2, 3});
-  TFrmSHPExport dialog;
-  dialog.PaletteFolder = files.palettes;
-  auto prompts = std::make_shared<kqtest::DocumentPrompts::Shared>();
-  kqtest::DocumentPrompts seam(prompts);
-  dialog.SetPrompts(&seam);
+  ExportDialog shown(files);
+  TFrmSHPExport &dialog = shown.dialog;
+  const auto &prompts = shown.prompts;
   dialog.Prepare(*sprite, files.dir / "bar.shp");
+  ChooseLayout(dialog, 0);
   prompts->answers = {B::No};
   dialog.OkButton->click();
   EXPECT_FALSE(dialog.Accepted);
@@ -165,7 +186,49 @@ TEST(ShpExportDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   dialog.OkButton->click();
   EXPECT_TRUE(dialog.Accepted);
   EXPECT_EQ(kqtest::ReadAll(files.dir / "bar.shp"), dialog.Prepared()->Bytes);
-  dialog.SetPrompts(nullptr);
+}
+
+TEST(ShpExportDialog, TheFileReplacedOrTheOneTheSpriteCameFromPreselectsLayoutAndPalette) {
+  DialogFiles files;
+  const auto sprite = Bar(files.dir / "bar.kqf");
+  // bar.shp: a Tiberian Dawn file of the sprite's size, as an import would have left it.
+  TShpIndexFrames frames;
+  frames.Width = 20;
+  frames.Height = 10;
+  frames.Frames.assign(64, std::vector<uint8_t>(200, 0));
+  kqtest::WriteAll(files.dir / "bar.shp", WriteShp(frames, TShpLayout::TiberianDawn));
+  const QString temperat = QPath(files.palettes / "TD" / "temperat.pal");
+  ExportDialog shown(files);
+  TFrmSHPExport &dialog = shown.dialog;
+  dialog.Prepare(*sprite, files.dir / "bar.shp");
+  ASSERT_TRUE(dialog.Prepared().has_value()) << dialog.StatusLabel->text().toStdString();
+  EXPECT_EQ(dialog.LayoutBox->currentText(), QStringLiteral("Tiberian Dawn / Red Alert"));
+  EXPECT_TRUE(dialog.FilePaletteRadio->isChecked());
+  EXPECT_EQ(dialog.PaletteEdit->text(), temperat);
+  EXPECT_EQ(dialog.DefaultsLabel->text(),
+            QStringLiteral("Layout and palette preselected: bar.shp is the file being replaced."));
+  EXPECT_EQ(dialog.PaletteLabel->text(),
+            QStringLiteral("Uses ") + temperat +
+                QStringLiteral(": the reader's choice for bar.shp, a Tiberian Dawn "
+                               "Unit file, theater Default"));
+  EXPECT_EQ(dialog.Prepared()->Layout, TShpLayout::TiberianDawn);
+
+  // Another name: the same file, now as the one beside the sprite.
+  dialog.FileEdit->setText(QPath(files.dir / "copy.shp"));
+  dialog.Recompute();
+  EXPECT_EQ(dialog.DefaultsLabel->text(),
+            QStringLiteral("Layout and palette preselected: bar.shp lies beside the sprite under its name."));
+  EXPECT_EQ(dialog.Prepared()->Layout, TShpLayout::TiberianDawn);
+  // A layout the user chose stays when the name changes; the palette the defaults
+  // offered belongs to the other layout, so the reader's choice for the name is taken.
+  ChooseLayout(dialog, 0);
+  dialog.FolderPaletteRadio->click();
+  dialog.FileEdit->setText(QPath(files.dir / "third.shp"));
+  dialog.Recompute();
+  EXPECT_EQ(dialog.LayoutBox->currentText(), QStringLiteral("Tiberian Sun / Red Alert 2"));
+  EXPECT_TRUE(dialog.FolderPaletteRadio->isChecked());
+  ASSERT_TRUE(dialog.Prepared().has_value()) << dialog.StatusLabel->text().toStdString();
+  EXPECT_EQ(dialog.Prepared()->Palette.File, files.palettes / "TS" / "unittem.pal");
 }
 
 TEST(ShpExportCommand, TheMenuItemExportsTheOpenSpriteAndLeavesItUnchanged) {
@@ -187,6 +250,7 @@ TEST(ShpExportCommand, TheMenuItemExportsTheOpenSpriteAndLeavesItUnchanged) {
   app.prompts->onDialog = [&](QDialog &d) {
     auto &dialog = dynamic_cast<TFrmSHPExport &>(d);
     EXPECT_EQ(dialog.FileEdit->text(), QPath(folder / "bar.shp"));
+    ChooseLayout(dialog, 0);
     dialog.OkButton->click();
   };
   app->AsSHP1->trigger();

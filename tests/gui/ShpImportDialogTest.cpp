@@ -398,16 +398,18 @@ TEST(ShpImportDialog, AMappingFileLoadsAndApplies) {
   EXPECT_EQ(d.List(), (QStringList{"3,1,1,1", "0,2,4,2"}));
   EXPECT_EQ(Whole(d.form.Image2), loaded);
 
-  // One with a bad line among good ones: the good ones load, the bad one is named.
-  kqtest::WriteAll(files.dir / "mixed.import",
-                   {'0', ',', '1', ',', '1',  '6', ',', '1', '\n', '3', ',', '1',
-                    ',', '1', ',', '1', '\n', '0', ',', '2', ',',  '4', ',', '2'});
+  // One with a bad line among good ones: the good ones load, the bad one is named, and
+  // a line whose count is missing imports nothing and shows in the status line.
+  EXPECT_FALSE(d.form.StatusLabel->isVisible());
+  const std::string mixed = "0,1,16,1\n3,1,1,1\n0,2,4,2\n7,,2\n";
+  kqtest::WriteAll(files.dir / "mixed.import", kqtest::Bytes(mixed.begin(), mixed.end()));
   d.opens->names = {FromPath(files.dir / "mixed.import")};
   QTest::mouseClick(d.form.PngSpeedButton2, Qt::LeftButton);
   ASSERT_EQ(d.prompts->texts.size(), 2u);
   EXPECT_TRUE(d.prompts->texts[1].contains(QStringLiteral("line 1 (0,1,16,1)")))
       << d.prompts->texts[1].toStdString();
-  EXPECT_EQ(d.List(), (QStringList{"3,1,1,1", "0,2,4,2"}));
+  EXPECT_EQ(d.List(), (QStringList{"3,1,1,1", "0,2,4,2", "7,,2"}));
+  EXPECT_EQ(d.form.StatusLabel->text(), QStringLiteral("mixed.import: line 4 imports nothing: count 0"));
   EXPECT_EQ(Whole(d.form.Image2), loaded);
 }
 
@@ -487,20 +489,26 @@ TEST(ShpImportDialog, CancelWritesNothingAndAFailedSaveReplacesNothing) {
 
 TEST(ShpImportDialog, ABadLineBesideTheShpIsReportedAndTheOtherLinesKept) {
   ImportFiles files;
-  files.WriteList("0,1,0,1\r\n0,1,16,1\r\n2,1,3,1\r\n");
+  files.WriteList("0,1,0,1\r\n0,1,16,1\r\n2,1,3,1\r\n5,0,4,1\r\n");
   Dialog d(files);
+  // A destination past the sprite: left out, and said in a message.
   ASSERT_EQ(d.prompts->texts.size(), 1u);
   const QString text = d.prompts->texts[0];
   EXPECT_TRUE(text.contains(FromPath(files.dir / "unit.import"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("line 2 (0,1,16,1): destination frames 16 to 16 lie outside")))
       << text.toStdString();
-  EXPECT_EQ(d.List(), (QStringList{"0,1,0,1", "2,1,3,1"}));
+  EXPECT_FALSE(text.contains(QStringLiteral("line 4"))) << text.toStdString();
+  // A count of 0 imports nothing: kept in the list, said once in the status line.
+  EXPECT_EQ(d.List(), (QStringList{"0,1,0,1", "2,1,3,1", "5,0,4,1"}));
+  EXPECT_EQ(d.form.StatusLabel->text(), QStringLiteral("unit.import: line 4 imports nothing: count 0"));
+  EXPECT_TRUE(d.form.StatusLabel->isVisible());
   EXPECT_TRUE(d.form.isVisible());
   // Ok writes the list the dialog shows.
   QTest::mouseClick(d.form.Button2, Qt::LeftButton);
   EXPECT_TRUE(d.form.Accepted);
-  const std::string written = "0,1,0,1\r\n2,1,3,1\r\n";
+  const std::string written = "0,1,0,1\r\n2,1,3,1\r\n5,0,4,1\r\n";
   EXPECT_EQ(kqtest::ReadAll(files.dir / "unit.import"), kqtest::Bytes(written.begin(), written.end()));
+  EXPECT_EQ(d.prompts->texts.size(), 1u);
 }
 
 TEST(ShpImportDialog, TheCommandChoosesBothFilesThenShowsThePreparedDialog) {

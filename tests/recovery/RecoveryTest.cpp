@@ -399,6 +399,31 @@ TEST(RecoveryInfoTest, TextRoundTripAndBadDescriptions) {
     EXPECT_THROW(TRecoveryInfo::Parse(bad, "x"), Error) << bad;
 }
 
+TEST(RecoveryInfoTest, JsonKeepsEveryNameAndTheOldLinesStillRead) {
+  // A name in another encoding than UTF-8 (Latin-1 here), as Linux allows.
+  const TRecoveryInfo latin1 = TRecoveryInfo::For("/sprites/h\xE9ros.kqz", 3, 1700000000);
+  const std::string text = latin1.ToText();
+  EXPECT_EQ(text.front(), '{');
+  EXPECT_EQ(TRecoveryInfo::Parse(text, "x"), latin1);
+  const TRecoveryInfo plain = TRecoveryInfo::For("/sprites/Привет-λ.kqf", 1, 2);
+  EXPECT_NE(plain.ToText().find("Привет-λ.kqf"), std::string::npos) << plain.ToText();
+
+  // The lines earlier versions wrote beside their copies.
+  const TRecoveryInfo old = TRecoveryInfo::Parse(
+      "KQ Workshop recovery copy\r\nfile=/a\\\\b/new\\nline.KQX\r\nformat=kqx\nframe=12\ntime=-5\nlater=1\n",
+      "x");
+  EXPECT_EQ(old, TRecoveryInfo::For("/a\\b/new\nline.KQX", 12, -5));
+
+  for (const char *bad :
+       {"{}", "[1]", "{\"kind\": 7}", "{\"kind\": \"KQ Workshop recovery copy\", \"frame\": -1}",
+        "{\"kind\": \"KQ Workshop recovery copy\", \"frame\": 3000000000}",
+        "{\"kind\": \"KQ Workshop recovery copy\", \"time\": \"soon\"}",
+        "{\"kind\": \"KQ Workshop recovery copy\", \"file\": 1}",
+        "{\"kind\": \"KQ Workshop recovery copy\", \"file-bytes\": [104, 0]}",
+        "{\"kind\": \"KQ Workshop recovery copy\", \"file\": \"a\""})
+    EXPECT_THROW(TRecoveryInfo::Parse(bad, "x"), Error) << bad;
+}
+
 // Copies left behind --------------------------------------------------------------
 
 struct LeftCopiesTest : RecoveryTest {
@@ -558,6 +583,18 @@ TEST_F(LeftCopiesTest, AHeaderNoFileOfItsSizeCanHoldIsDamagedAtOnce) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_TRUE(found[0].Damaged());
   EXPECT_NE(found[0].Problem.find("truncated"), std::string::npos) << found[0].Problem;
+}
+
+TEST_F(LeftCopiesTest, ACopyWithoutTheKqfMagicIsDamaged) {
+  auto doc = Sprite();
+  const fs::path left = LeaveCopy(*doc);
+  std::vector<uint8_t> bytes = kqtest::ReadAll(left / RecoveryFiles::CopyName(1));
+  bytes[2] = 'X';
+  kqtest::WriteAll(left / RecoveryFiles::CopyName(1), bytes);
+  std::vector<TRecoveryCandidate> found = TRecoveryStore(root).LeftCopies();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].Damaged());
+  EXPECT_NE(found[0].Problem.find("not a KQ sprite file"), std::string::npos) << found[0].Problem;
 }
 
 TEST_F(LeftCopiesTest, DiscardDeletesAndRestoreAdoptsTheCopy) {

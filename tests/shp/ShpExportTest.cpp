@@ -4,9 +4,10 @@
 
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "document/ChannelFile.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
-#include "document/KQ_File.h"
+#include "shp/EngineLoader.h"
 #include "shp/core/SHP.h"
 #include "shp/core/ShpImport.h"
 #include "support/TestSupport.h"
@@ -87,10 +88,26 @@ TEST(ShpExportCorpus, EveryFileComesBackInItsLayoutWithItsOwnIndices) {
     EXPECT_EQ(sprite.Width, original.Width + original.Width % 2);
     EXPECT_EQ(sprite.Height, original.Height + original.Height % 2);
 
+    // Exported back over a copy of the file, the sprite named as the import names it:
+    // the layout is the file's own, and so is the palette the reader chose for it (where
+    // it found one; else the one the import was made with).
+    const fs::path copy = dir / shp.filename();
+    fs::copy_file(shp, copy);
+    const fs::path spriteFile = dir / (shp.stem().string() + ".kqf");
     TShpExportOptions options;
-    options.Layout = static_cast<TShpLayout>(original.SHPType);
-    options.PaletteFile = imported.Palette;
-    const TShpExport exported = PrepareShpExport(sprite, nullptr, dir / "out.shp", options);
+    options.Defaults = FindShpExportDefaults(spriteFile, copy, palettes);
+    ASSERT_EQ(options.Defaults.Source, TShpExportDefaults::TSource::ReplacedFile);
+    EXPECT_EQ(options.Defaults.Layout, static_cast<TShpLayout>(original.SHPType));
+    if (options.Defaults.Palette.File.empty())
+      options.PaletteFile = imported.Palette;
+    else
+      EXPECT_EQ(options.Defaults.Palette.File, imported.Palette);
+    // The same defaults to another name, from the file beside the sprite.
+    const TShpExportDefaults beside = FindShpExportDefaults(spriteFile, dir / "other.shp", palettes);
+    EXPECT_EQ(beside.Source, TShpExportDefaults::TSource::FileBesideSprite);
+    EXPECT_EQ(beside.Layout, options.Defaults.Layout);
+    EXPECT_EQ(beside.Palette.File, options.Defaults.Palette.File);
+    const TShpExport exported = PrepareShpExport(sprite, nullptr, copy, options);
     EXPECT_EQ(exported.Palette.File, imported.Palette);
     TSHP back;
     back.LoadFromMemory(exported.Bytes);
@@ -98,12 +115,29 @@ TEST(ShpExportCorpus, EveryFileComesBackInItsLayoutWithItsOwnIndices) {
     ASSERT_EQ(back.FrameCount(), original.FrameCount());
     ASSERT_EQ(back.Width, sprite.Width);
     ASSERT_EQ(back.Height, sprite.Height);
+    // The engine's loaders take the file and see the same indices as our reader.
+    try {
+      const kqtest::TEngineShp engine = kqtest::EngineLoadShp(exported.Bytes);
+      ASSERT_EQ(engine.Frames.size(), back.Frames.size());
+      for (size_t f = 0; f < back.Frames.size(); ++f) {
+        const Bytes &ours = back.Frames[f].Pixels;
+        EXPECT_TRUE(ours.empty() ? std::all_of(engine.Frames[f].begin(), engine.Frames[f].end(),
+                                               [](uint8_t v) { return v == 0; })
+                                 : engine.Frames[f] == ours)
+            << "frame " << f;
+      }
+    } catch (const kqtest::TEngineRefusal &e) {
+      ADD_FAILURE() << "the engine refuses the export: " << e.what();
+    }
 
-    const TTriplePalette &palette = exported.Palette.Colours;
     const size_t left = static_cast<size_t>((sprite.Width - original.Width) / 2);
     const size_t top = static_cast<size_t>((sprite.Height - original.Height) / 2);
     int sameWord = 0;
     for (int f = 0; f < original.FrameCount(); ++f) {
+      // The reader shows the fourth frame of an isometric building in its own palette.
+      const TTriplePalette &palette = f == 3 && !exported.Palette.IsoFile.empty()
+                                          ? exported.Palette.IsoColours
+                                          : exported.Palette.Colours;
       const TSHPFrame &from = original.Frames[static_cast<size_t>(f)];
       const TSHPFrame &to = back.Frames[static_cast<size_t>(f)];
       for (size_t y = 0; y < static_cast<size_t>(back.Height); ++y) {
@@ -199,9 +233,10 @@ TEST(ShpExport, TheAutomaticPaletteIsTheOneTheReaderChoosesForTheFile) {
     const char *IsoPalette = "";
   };
   const std::vector<Case> cases = {
-      {60, 48, 1, {}, "cameo.shp", "RA2/cameo.pal"},                     // a Red Alert 2 cameo
-      {64, 48, 1, {}, "cameo.shp", "TS/cameo.pal"},                      // a Tiberian Sun cameo
-      {50, 50, 8, {}, "tower.shp", "RA2/unittem.pal", "RA2/isosno.pal"}, // an 8-frame Red Alert 2 building
+      {60, 48, 1, TShpLayout::TiberianSun, "cameo.shp", "RA2/cameo.pal"}, // a Red Alert 2 cameo
+      {64, 48, 1, TShpLayout::TiberianSun, "cameo.shp", "TS/cameo.pal"},  // a Tiberian Sun cameo
+      {50, 50, 8, TShpLayout::TiberianSun, "tower.shp", "RA2/unittem.pal",
+       "RA2/isosno.pal"},                                                // an 8-frame Red Alert 2 building
       {30, 30, 6, TShpLayout::TiberianDawn, "hut.des", "TD/desert.pal"}, // the theater by extension
       {30, 30, 6, TShpLayout::TiberianDawn, "hut.shp", "TD/temperat.pal"},
   };
@@ -226,6 +261,84 @@ TEST(ShpExport, TheAutomaticPaletteIsTheOneTheReaderChoosesForTheFile) {
   }
 }
 
+TEST(ShpExport, TheLayoutAndPaletteDefaultToTheFileReplacedElseToTheOneTheSpriteCameFrom) {
+  kqtest::TempDir dir;
+  const fs::path folder = PaletteFolder(dir, {"TD/temperat.pal", "TD/desert.pal", "TS/unittem.pal"});
+  // A Tiberian Dawn file of 6 frames 48 x 48 (the reader takes it for a Building and
+  // reads it with temperat.pal), and a sprite of the same size and count.
+  TShpIndexFrames frames;
+  frames.Width = 48;
+  frames.Height = 48;
+  frames.Frames.assign(6, Bytes(48 * 48, 0));
+  frames.Frames[0][49] = 40;
+  kqtest::WriteAll(dir / "hut.shp", WriteShp(frames, TShpLayout::TiberianDawn));
+  kqtest::WriteAll(dir / "old.shp", {7, 7, 7});
+  const auto sprite = MakeSprite(48, 48, 6, {{0, 3, 4, RGBToColor16(200, 40, 40)}});
+  using S = TShpExportDefaults::TSource;
+  struct Case {
+    const char *Sprite, *Out;
+    S Source;
+    const char *Why;
+  };
+  kqtest::WriteAll(dir / "hut.import", Bytes{'0', ',', '1', ',', '0', ',', '1'});
+  const Case cases[] = {
+      {"hut.kqf", "hut.shp", S::ReplacedFile, "hut.shp is the file being replaced"},
+      {"elsewhere.kqf", "hut.shp", S::ReplacedFile, "hut.shp is the file being replaced"},
+      {"hut.kqf", "new.des", S::FileBesideSprite,
+       "the sprite was imported from hut.shp (hut.import lies beside it)"},
+      // A file that is no SHP is passed over.
+      {"hut.kqf", "old.shp", S::FileBesideSprite,
+       "the sprite was imported from hut.shp (hut.import lies beside it)"},
+      {"elsewhere.kqf", "old.shp", S::None, ""},
+      {"elsewhere.kqf", "new.shp", S::None, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.Sprite) + " to " + c.Out);
+    const TShpExportDefaults found = FindShpExportDefaults(dir / c.Sprite, dir / c.Out, folder);
+    EXPECT_EQ(found.Source, c.Source);
+    EXPECT_EQ(found.Why, c.Why);
+    if (c.Source == S::None)
+      continue;
+    EXPECT_EQ(found.ShpFile, dir / "hut.shp");
+    EXPECT_EQ(found.Layout, TShpLayout::TiberianDawn);
+    // The palette the reader chooses for hut.shp, not for the output's name.
+    EXPECT_EQ(found.Palette.File, folder / "TD/temperat.pal");
+    EXPECT_EQ(found.Palette.ChosenFor, dir / "hut.shp");
+    EXPECT_EQ(found.Palette.Kind, TSHPPaletteKind::Building);
+  }
+  // Without the list the file beside is still the sprite's; any case of extension.
+  fs::remove(dir / "hut.import");
+  fs::rename(dir / "hut.shp", dir / "hut.TEM");
+  EXPECT_EQ(FindShpExportDefaults(dir / "hut.kqf", dir / "new.shp", folder).Why,
+            "hut.TEM lies beside the sprite under its name");
+
+  // An export with the defaults: their layout and palette when neither is given.
+  TShpExportOptions options;
+  options.PaletteFolder = folder;
+  options.Defaults = FindShpExportDefaults(dir / "hut.kqf", dir / "new.des", folder);
+  TShpExport exported = PrepareShpExport(*sprite, nullptr, dir / "new.des", options);
+  EXPECT_EQ(exported.Layout, TShpLayout::TiberianDawn);
+  EXPECT_EQ(exported.Palette.File, folder / "TD/temperat.pal");
+  EXPECT_FALSE(exported.Palette.Automatic);
+  // Another layout given: the defaults' palette is not that layout's, the reader's
+  // choice for the name is taken.
+  options.Layout = TShpLayout::TiberianSun;
+  exported = PrepareShpExport(*sprite, nullptr, dir / "new.des", options);
+  EXPECT_EQ(exported.Palette.File, folder / "TS/unittem.pal");
+  EXPECT_TRUE(exported.Palette.Automatic);
+  // Neither given nor found: no layout, and the export says so.
+  options = {};
+  options.PaletteFolder = folder;
+  EXPECT_EQ(ShpExportLayout(options, false), std::nullopt);
+  EXPECT_THROW(PrepareShpExport(*sprite, nullptr, dir / "new.shp", options), Error);
+  // Shadows are written in one layout only; a palette of a game's folder tells it.
+  EXPECT_EQ(ShpExportLayout(options, true), TShpLayout::TiberianSun);
+  options.PaletteFile = folder / "TD/desert.pal";
+  EXPECT_EQ(ShpExportLayout(options, false), TShpLayout::TiberianDawn);
+  options.PaletteFile = dir / "elsewhere.pal";
+  EXPECT_EQ(ShpExportLayout(options, false), std::nullopt);
+}
+
 TEST(ShpExport, APaletteFoundOnlyThroughTheIndicesIsFoundByMappingWithIt) {
   // A Tiberian Sun unit reads as Red Alert 2 when its first frame holds index 12; this
   // folder has no Tiberian Sun unit palette, so only that way leads to a palette.
@@ -236,6 +349,7 @@ TEST(ShpExport, APaletteFoundOnlyThroughTheIndicesIsFoundByMappingWithIt) {
   // 64 frames of 30 x 30: a unit by its frame count.
   auto sprite = MakeSprite(30, 30, 64, {{0, 5, 5, RGBToColor16(c12.Red, c12.Green, c12.Blue)}});
   TShpExportOptions options;
+  options.Layout = TShpLayout::TiberianSun;
   options.PaletteFolder = folder;
   const TShpExport exported = PrepareShpExport(*sprite, nullptr, dir / "unit.shp", options);
   EXPECT_EQ(exported.Palette.File, folder / "RA2" / "unittem.pal");
@@ -308,6 +422,7 @@ TEST(ShpExport, BadPalettesAndSizesAreRefused) {
   kqtest::TempDir dir;
   const auto sprite = MakeSprite(4, 4, 1, {{0, 1, 1, 0xFFFF}});
   TShpExportOptions options;
+  options.Layout = TShpLayout::TiberianSun;
   options.PaletteFile = dir / "missing.pal";
   EXPECT_THROW(PrepareShpExport(*sprite, nullptr, dir / "out.shp", options), Error);
   // A game palette is 768 bytes exactly: anything shorter or longer is refused by size.
@@ -330,11 +445,11 @@ TEST(ShpExport, BadPalettesAndSizesAreRefused) {
   const auto noFrames = MakeSprite(4, 4, 0, {});
   EXPECT_THROW(PrepareShpExport(*noFrames, nullptr, dir / "out.shp", options), Error);
 
-  // The layout follows the palette's game folder unless it is given.
+  // The layout follows a palette's game folder; a palette elsewhere tells nothing.
   EXPECT_EQ(ShpLayoutOfPalette("pal/ra1/temperat.pal"), TShpLayout::TiberianDawn);
   EXPECT_EQ(ShpLayoutOfPalette("pal/TD/desert.pal"), TShpLayout::TiberianDawn);
   EXPECT_EQ(ShpLayoutOfPalette("pal/RA2/unittem.pal"), TShpLayout::TiberianSun);
-  EXPECT_EQ(ShpLayoutOfPalette("elsewhere/my.pal"), TShpLayout::TiberianSun);
+  EXPECT_EQ(ShpLayoutOfPalette("elsewhere/my.pal"), std::nullopt);
 
   const TShpExport exported = PrepareShpExport(*sprite, nullptr, dir / "out.shp", options);
   kqtest::WriteAll(dir / "old.shp", Bytes{1, 2, 3});
@@ -363,6 +478,7 @@ TEST(ShpExport, TheCompositeOfAllVisibleLayersIsExportedAndTheSpriteIsLeftAsItWa
   frame.Layers[3].Alpha[2] = 255;
   frame.Dirty = true;
   TShpExportOptions options;
+  options.Layout = TShpLayout::TiberianDawn;
   options.PaletteFile = dir / "ramp.pal";
   const TShpExport exported = PrepareShpExport(*sprite, nullptr, dir / "out.shp", options);
   TSHP back;

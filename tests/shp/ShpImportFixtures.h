@@ -3,7 +3,7 @@
 // The sample files of an SHP import: a companion sprite and a small SHP whose frames
 // tell themselves apart.
 #include "colour/Palette16.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 #include "shp/ShpFixtures.h"
 
 #include <filesystem>

@@ -192,13 +192,15 @@ TEST_F(ShpImportTest, MappingsFromAnImportFileAddDeleteAndClicks) {
   EXPECT_EQ(importer.Lines, std::vector<std::string>{"1,1,0,1"});
   EXPECT_EQ(Colour(0, At(0, 11)), Grey(41));
 
-  // Clicks: the left button picks the start, another the count up to that cell.
-  const int cell = 6 + 4;
-  EXPECT_TRUE(importer.ClickShpStrip(2 * cell + 3, true));
-  EXPECT_TRUE(importer.ClickShpStrip(4 * cell, false));
-  EXPECT_FALSE(importer.ClickShpStrip(16 * cell, true));
-  EXPECT_TRUE(importer.ClickSpriteStrip(5 * (W + 4) + 1, true));
-  EXPECT_TRUE(importer.ClickSpriteStrip(5 * (W + 4), false));
+  // Picks: the first frame of a range, then its last, which sets the count up to it; a
+  // frame outside the file changes nothing.
+  importer.PickShpFrame(2, true);
+  importer.PickShpFrame(4, false);
+  importer.PickShpFrame(16, true);
+  importer.PickShpFrame(-1, false);
+  importer.PickSpriteFrame(5, true);
+  importer.PickSpriteFrame(5, false);
+  importer.PickSpriteFrame(16, false);
   EXPECT_EQ(importer.CurrentMapping(), (TSHPMapping{2, 3, 5, 1}));
   importer.AddMapping();
   EXPECT_EQ(importer.Lines, (std::vector<std::string>{"1,1,0,1", "2,3,5,1"}));
@@ -239,23 +241,32 @@ TEST_F(ShpImportTest, MappingsFromAnImportFileAddDeleteAndClicks) {
   EXPECT_EQ(Colour(0, At(0, 11)), Grey(41));
 }
 
-TEST(ShpImportLists, EveryUsableLineIsKeptInOrderAndTheOthersAreNamed) {
-  const std::vector<std::string> lines = {"0,1,0,1", "0,1,16,1", "",         "2,2,3,2",         "abc",
-                                          "4,0,1,1", "1,1,15,2", "5,1,-1,1", " 7 , 1 , 15 , 1 "};
+TEST(ShpImportLists, LinesImportingNothingAreKeptAndNamedAndLinesOutsideTheSpriteLeftOut) {
+  const std::vector<std::string> lines = {"0,1,0,1",  "0,1,16,1", "",         "2,2,3,2",          "abc",
+                                          "4,0,1,1",  "1,1,15,2", "5,1,-1,1", " 7 , 1 , 15 , 1 ", "0,-3,99,1",
+                                          "1,2,5,0x", "3,1,1"};
   const TCheckedMappingList checked = CheckMappingLines(lines, 16);
-  EXPECT_EQ(checked.Lines, (std::vector<std::string>{"0,1,0,1", "2,2,3,2", " 7 , 1 , 15 , 1 "}));
+  // A missing or malformed number is 0: such a line imports nothing, stays in the list
+  // and is named once with its count; the blank line 3 is no mapping and not worth a word.
+  EXPECT_EQ(checked.Lines, (std::vector<std::string>{"0,1,0,1", "2,2,3,2", "abc", "4,0,1,1",
+                                                     " 7 , 1 , 15 , 1 ", "0,-3,99,1", "1,2,5,0x", "3,1,1"}));
+  EXPECT_EQ(
+      DescribeIdleLines(checked.Idle, "; "),
+      "line 5 imports nothing: count 0; line 6 imports nothing: count 0; line 10 imports nothing: count -3; "
+      "line 11 imports nothing: count 0; line 12 imports nothing: count 0");
+  // Destinations outside the sprite cannot be applied: left out and named.
   std::vector<int> numbers;
-  for (const TSkippedMappingLine &skipped : checked.Skipped)
+  for (const TMappingLineNote &skipped : checked.Skipped)
     numbers.push_back(skipped.LineNumber);
-  // The blank line 3 is no mapping and not worth a word.
-  EXPECT_EQ(numbers, (std::vector<int>{2, 5, 6, 7, 8}));
-  EXPECT_NE(checked.Skipped[0].Reason.find("16 to 16 lie outside the 16 frames"), std::string::npos)
-      << checked.Skipped[0].Reason;
-  EXPECT_NE(checked.Skipped[1].Reason.find("count of 0 or less"), std::string::npos)
-      << checked.Skipped[1].Reason;
+  EXPECT_EQ(numbers, (std::vector<int>{2, 7, 8}));
   const std::string text = DescribeSkippedLines(checked.Skipped);
-  EXPECT_EQ(text.rfind("line 2 (0,1,16,1): ", 0), 0u) << text;
-  EXPECT_NE(text.find("\nline 5 (abc): "), std::string::npos) << text;
+  EXPECT_EQ(
+      text.rfind("line 2 (0,1,16,1): destination frames 16 to 16 lie outside the 16 frames of the sprite\n",
+                 0),
+      0u)
+      << text;
+  EXPECT_NE(text.find("\nline 8 (5,1,-1,1): destination frames -1 to -1 lie outside"), std::string::npos)
+      << text;
 }
 
 TEST_F(ShpImportTest, SavingWritesTheSpriteTheListAndTheShadows) {
@@ -356,28 +367,31 @@ TEST_F(ShpImportTest, NoShpFramesOrAFailedPreparation) {
 }
 
 TEST_F(ShpImportTest, ABadLineInTheListBesideTheShpCostsOnlyThatLine) {
-  // Line 2 points past the 16 frames of the sprite; lines 1 and 3 are kept and applied,
-  // and Ok writes the list as it is shown.
-  kqtest::WriteAll(tmp / "unit.import",
-                   {'1', ',', '1', ',',  '0',  ',', '1', '\r', '\n', '0', ',', '1', ',',  '1',
-                    '6', ',', '1', '\r', '\n', '3', ',', '1',  ',',  '1', ',', '1', '\r', '\n'});
+  // Line 2 points past the 16 frames of the sprite: left out. Line 3 has a count of 0:
+  // it imports nothing and stays. Lines 1 and 4 are applied, and Ok writes the list as
+  // it is shown.
+  const std::string list = "1,1,0,1\r\n0,1,16,1\r\n2,0,5,1\r\n3,1,1,1\r\n";
+  kqtest::WriteAll(tmp / "unit.import", Bytes(list.begin(), list.end()));
   importer.PrepareImport(shpFile(), target());
   EXPECT_EQ(importer.ImportFileProblem, "");
-  EXPECT_EQ(importer.Lines, (std::vector<std::string>{"1,1,0,1", "3,1,1,1"}));
+  EXPECT_EQ(importer.Lines, (std::vector<std::string>{"1,1,0,1", "2,0,5,1", "3,1,1,1"}));
   ASSERT_EQ(importer.SkippedLines.size(), 1u);
   EXPECT_EQ(importer.SkippedLines[0].LineNumber, 2);
   EXPECT_EQ(importer.SkippedLines[0].Line, "0,1,16,1");
+  EXPECT_EQ(DescribeIdleLines(importer.IdleLines), "line 3 imports nothing: count 0");
   EXPECT_EQ(Colour(0, At(0, 11)), Grey(41));
   EXPECT_EQ(Colour(1, At(0, 11)), Grey(43));
+  EXPECT_EQ(Colour(5, At(0, 11)), palette[1 + (At(0, 11) + 5) % 60]);
   importer.Save(false);
-  EXPECT_EQ(kqtest::ReadAll(tmp / "unit.import"), (Bytes{'1', ',', '1', ',', '0', ',', '1', '\r', '\n', '3',
-                                                         ',', '1', ',', '1', ',', '1', '\r', '\n'}));
+  const std::string written = "1,1,0,1\r\n2,0,5,1\r\n3,1,1,1\r\n";
+  EXPECT_EQ(kqtest::ReadAll(tmp / "unit.import"), Bytes(written.begin(), written.end()));
 
   // A list that cannot be read at all starts empty, and says why.
   kqtest::WriteAll(tmp / "unit.import", Bytes((size_t{16} << 20) + 1, '0'));
   importer.PrepareImport(shpFile(), target());
   EXPECT_TRUE(importer.Lines.empty());
   EXPECT_TRUE(importer.SkippedLines.empty());
+  EXPECT_TRUE(importer.IdleLines.empty());
   EXPECT_EQ(importer.ImportFileProblem.rfind((tmp / "unit.import").string() + ": ", 0), 0u)
       << importer.ImportFileProblem;
   EXPECT_NE(importer.ImportFileProblem.find("too large"), std::string::npos) << importer.ImportFileProblem;

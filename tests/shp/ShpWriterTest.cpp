@@ -1,5 +1,6 @@
 // The SHP writer's codes and layouts, each read back by the reader.
 #include "shp/core/ShpWriter.h"
+#include "shp/EngineLoader.h"
 #include "shp/core/Format40Encoder.h"
 #include "shp/core/Format80Encoder.h"
 #include "shp/core/SHP.h"
@@ -212,7 +213,11 @@ uint32_t U32(const Bytes &b, size_t at) {
   return static_cast<uint32_t>(Word(b, at) | (Word(b, at + 2) << 16));
 }
 
-TEST(ShpWriter, BothLayoutsReadBackWithEveryIndexAndShareEqualFrames) {
+size_t Offset24(const Bytes &b, size_t at) {
+  return Word(b, at) | (size_t{b[at + 2]} << 16);
+}
+
+TEST(ShpWriter, BothLayoutsReadBackWithEveryIndex) {
   // 7 x 5: a dense frame, a sparse one, a blank one and the dense one again.
   Bytes dense(35), sparse(35, 0), blank(35, 0);
   for (size_t i = 0; i < dense.size(); ++i)
@@ -225,23 +230,26 @@ TEST(ShpWriter, BothLayoutsReadBackWithEveryIndexAndShareEqualFrames) {
     const Bytes file = WriteShp(frames, layout);
     ExpectReadsBack(frames, layout, file);
     if (layout == TShpLayout::TiberianDawn) {
-      // Entries 0 and 3 point at the same data; entry n holds the file size.
-      EXPECT_EQ(Word(file, 14), Word(file, 14 + 3 * 8));
+      // Each entry has data of its own; entry n holds the file size.
+      EXPECT_NE(Offset24(file, 14), Offset24(file, 14 + 3 * 8));
       EXPECT_EQ(file[14 + 3], 0x80);
-      EXPECT_EQ(Word(file, 14 + 4 * 8) | (size_t{file[14 + 4 * 8 + 2]} << 16), file.size());
+      EXPECT_EQ(Offset24(file, 14 + 4 * 8), file.size());
     } else {
       const auto header = [](size_t f) { return 8 + f * 24; };
       // Dense: raw rows over the whole canvas; sparse: zero-run lines over its box;
-      // blank: nothing at all; the dense frame again shares the first one's rows.
+      // blank: no rectangle and no data, type 1; the dense frame again shares the first
+      // one's rows.
       EXPECT_EQ(U32(file, header(0) + 8), 1u);
       EXPECT_EQ(U32(file, header(1) + 8), 3u);
       EXPECT_EQ(Word(file, header(1)), 1u);
       EXPECT_EQ(Word(file, header(1) + 2), 2u);
       EXPECT_EQ(Word(file, header(1) + 4), 5u);
       EXPECT_EQ(Word(file, header(1) + 6), 3u);
+      Bytes empty(24, 0);
+      empty[8] = 1;
       EXPECT_EQ(Bytes(file.begin() + static_cast<ptrdiff_t>(header(2)),
                       file.begin() + static_cast<ptrdiff_t>(header(3))),
-                Bytes(24, 0));
+                empty);
       EXPECT_EQ(U32(file, header(3) + 20), U32(file, header(0) + 20));
     }
   }
@@ -269,28 +277,151 @@ TEST(ShpWriter, TiberianDawnFramesAreKeyFramesOrDeltasChainedAsTheGamesChainThem
   ExpectReadsBack(frames, TShpLayout::TiberianDawn, deltas);
   ExpectReadsBack(frames, TShpLayout::TiberianDawn, keys);
   EXPECT_LT(deltas.size() * 3, keys.size());
-  const auto entry = [](const Bytes &, size_t f) { return 14 + f * 8; };
-  const auto offset = [](const Bytes &file, size_t at) {
-    return Word(file, at) | (size_t{file[at + 2]} << 16);
+  const auto entry = [](size_t f) { return 14 + f * 8; };
+  const auto data = [](const Bytes &file, size_t f) {
+    return Bytes(file.begin() + static_cast<ptrdiff_t>(Offset24(file, 14 + f * 8)),
+                 file.begin() + static_cast<ptrdiff_t>(Offset24(file, 14 + (f + 1) * 8)));
   };
   for (size_t f = 0; f < 9; ++f)
-    EXPECT_EQ(keys[entry(keys, f) + 3], 0x80) << f;
+    EXPECT_EQ(keys[entry(f) + 3], 0x80) << f;
+  // Equal key frames are encoded once and written twice.
+  EXPECT_EQ(data(keys, 5), data(keys, 0));
   // Key frame 0, a delta over it starting the chain, then deltas over the frame before
-  // naming the chain's first frame; frame 5 shares frame 0's data.
-  EXPECT_EQ(deltas[entry(deltas, 0) + 3], 0x80);
-  EXPECT_EQ(deltas[entry(deltas, 1) + 3], 0x40);
-  EXPECT_EQ(offset(deltas, entry(deltas, 1) + 4), offset(deltas, entry(deltas, 0)));
-  EXPECT_EQ(deltas[entry(deltas, 1) + 7], 0x80);
-  EXPECT_EQ(deltas[entry(deltas, 2) + 3], 0x20);
-  EXPECT_EQ(offset(deltas, entry(deltas, 2) + 4), 1u);
-  EXPECT_EQ(deltas[entry(deltas, 2) + 7], 0x48);
-  EXPECT_EQ(offset(deltas, entry(deltas, 5)), offset(deltas, entry(deltas, 0)));
-  EXPECT_EQ(deltas[entry(deltas, 5) + 3], 0x80);
-  // A delta over a named key frame means the same anywhere: frame 8 shares frame 1's.
-  EXPECT_EQ(Bytes(deltas.begin() + static_cast<ptrdiff_t>(entry(deltas, 8)),
-                  deltas.begin() + static_cast<ptrdiff_t>(entry(deltas, 8) + 8)),
-            Bytes(deltas.begin() + static_cast<ptrdiff_t>(entry(deltas, 1)),
-                  deltas.begin() + static_cast<ptrdiff_t>(entry(deltas, 1) + 8)));
+  // naming the chain's first frame.
+  EXPECT_EQ(deltas[entry(0) + 3], 0x80);
+  EXPECT_EQ(deltas[entry(1) + 3], 0x40);
+  EXPECT_EQ(Offset24(deltas, entry(1) + 4), Offset24(deltas, entry(0)));
+  EXPECT_EQ(deltas[entry(1) + 7], 0x80);
+  EXPECT_EQ(deltas[entry(2) + 3], 0x20);
+  EXPECT_EQ(Offset24(deltas, entry(2) + 4), 1u);
+  EXPECT_EQ(deltas[entry(2) + 7], 0x48);
+  // Frame 5, equal to the key frame, is a delta of no change over it: skips and the end.
+  EXPECT_EQ(deltas[entry(5) + 3], 0x40);
+  EXPECT_LE(data(deltas, 5).size(), 12u);
+  // A delta over a named key frame means the same anywhere: frame 8 repeats frame 1's
+  // code at an offset of its own.
+  EXPECT_EQ(deltas[entry(8) + 3], 0x40);
+  EXPECT_EQ(data(deltas, 8), data(deltas, 1));
+  EXPECT_NE(Offset24(deltas, entry(8)), Offset24(deltas, entry(1)));
+}
+
+// Sprites that the engine's loaders refused when frames shared data, when a Tiberian
+// Sun file began with a frame without data, or when a delta's key frame lay past 64 KiB.
+struct EngineCase {
+  std::string Name;
+  int Width, Height;
+  std::vector<Bytes> Planes;
+};
+
+std::vector<EngineCase> EngineCases() {
+  std::mt19937 rng(17);
+  const auto noise = [&](int w, int h, int colours) {
+    Bytes plane(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (auto &v : plane)
+      v = static_cast<uint8_t>(rng() % static_cast<unsigned>(colours) + 1);
+    return plane;
+  };
+  // A figure of a few colours at (x, y) on a transparent w x h canvas.
+  const auto figure = [](int w, int h, int x, int y, int size, uint8_t colour) {
+    Bytes plane(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    for (int r = y; r < std::min(h, y + size); ++r)
+      for (int c = x; c < std::min(w, x + size); ++c)
+        plane[static_cast<size_t>(r * w + c)] = static_cast<uint8_t>(colour + (r + c) % 3);
+    return plane;
+  };
+  std::vector<EngineCase> cases;
+  cases.push_back(
+      {"an empty first frame", 30, 24, {Bytes(720, 0), figure(30, 24, 3, 4, 9, 40), Bytes(720, 0)}});
+  cases.push_back({"all frames empty", 30, 24, std::vector<Bytes>(6, Bytes(720, 0))});
+  const Bytes a = figure(30, 24, 2, 2, 10, 16);
+  const Bytes b = figure(30, 24, 12, 8, 10, 60);
+  const Bytes c = noise(30, 24, 200);
+  cases.push_back({"repeated frames", 30, 24, {a, b, a, a, b, c, a, c, c}});
+  std::vector<Bytes> distinct;
+  for (int k = 0; k < 50; ++k)
+    distinct.push_back(figure(24, 24, k % 14, k / 5, 8, static_cast<uint8_t>(32 + k)));
+  std::vector<Bytes> many;
+  for (int f = 0; f < 500; ++f)
+    many.push_back(distinct[static_cast<size_t>((f * 7) % 50)]);
+  cases.push_back({"500 frames of 50 distinct", 24, 24, many});
+  // Key frames of noise: the second starts far past 64 KiB, and so would a delta's
+  // reference to it.
+  const Bytes first = noise(1024, 1024, 6);
+  Bytes firstChanged = first;
+  firstChanged[5000] = 250;
+  const Bytes second = noise(1024, 1024, 6);
+  Bytes secondChanged = second;
+  secondChanged[700000] = 251;
+  cases.push_back({"a 1024 x 1024 key frame followed by deltas",
+                   1024,
+                   1024,
+                   {first, firstChanged, second, secondChanged, secondChanged}});
+  cases.push_back({"odd sizes", 7, 5, {noise(7, 5, 3), figure(7, 5, 1, 1, 3, 20), figure(7, 5, 0, 4, 1, 9)}});
+  cases.push_back({"one pixel", 1, 1, {Bytes{0}, Bytes{5}, Bytes{5}}});
+  cases.push_back(
+      {"odd rectangles on an even canvas", 86, 9, {figure(86, 9, 3, 1, 5, 70), noise(86, 9, 250)}});
+  return cases;
+}
+
+TEST(ShpWriter, EveryFileLoadsInTheEngineByItsRules) {
+  for (const EngineCase &c : EngineCases()) {
+    const TShpIndexFrames frames = MakeFrames(c.Width, c.Height, c.Planes);
+    for (const auto &[layout, keyFramesOnly] :
+         {std::pair{TShpLayout::TiberianDawn, false}, std::pair{TShpLayout::TiberianDawn, true},
+          std::pair{TShpLayout::TiberianSun, false}}) {
+      SCOPED_TRACE(c.Name + ", " + ShpLayoutName(layout) + (keyFramesOnly ? ", key frames only" : ""));
+      const Bytes file = WriteShp(frames, layout, keyFramesOnly);
+      ExpectReadsBack(frames, layout, file);
+      try {
+        const kqtest::TEngineShp engine = kqtest::EngineLoadShp(file);
+        EXPECT_EQ(engine.Layout, static_cast<int>(layout));
+        ASSERT_EQ(engine.Frames.size(), c.Planes.size());
+        for (size_t f = 0; f < c.Planes.size(); ++f)
+          EXPECT_TRUE(engine.Frames[f] == c.Planes[f]) << "frame " << f;
+      } catch (const kqtest::TEngineRefusal &e) {
+        ADD_FAILURE() << "refused: " << e.what();
+      }
+      if (layout == TShpLayout::TiberianDawn) {
+        // No delta names a key frame by more than the 16 bits readers take.
+        for (size_t f = 0; f < c.Planes.size(); ++f)
+          if (file[14 + f * 8 + 3] == 0x40) {
+            EXPECT_LE(Offset24(file, 14 + f * 8 + 4), 0xFFFFu) << "frame " << f;
+          }
+      } else {
+        for (size_t f = 0; f < c.Planes.size(); ++f)
+          if (U32(file, 8 + f * 24 + 20) == 0) {
+            EXPECT_EQ(file[8 + f * 24 + 8], 1) << "frame " << f << " without data";
+          }
+      }
+    }
+  }
+}
+
+TEST(EngineLoader, RefusesWhatTheEngineRefuses) {
+  // The reader in the test is only worth what it refuses: frames sharing an offset, a
+  // reference whose 16 bits name no frame, and a Tiberian Sun file starting with a 0 x 0
+  // frame of type 0.
+  Bytes base(64);
+  for (size_t i = 0; i < base.size(); ++i)
+    base[i] = static_cast<uint8_t>(i * 37 % 251 + 1);
+  Bytes changed = base;
+  changed[3] ^= 1;
+  const Bytes td = WriteShp(MakeFrames(8, 8, {base, changed}), TShpLayout::TiberianDawn);
+  ASSERT_EQ(td[22 + 3], 0x40);
+  ASSERT_NO_THROW(kqtest::EngineLoadShp(td));
+  Bytes shared = td;
+  std::copy_n(shared.begin() + 14, 3, shared.begin() + 22);
+  EXPECT_THROW(kqtest::EngineLoadShp(shared), kqtest::TEngineRefusal);
+  Bytes reference = td;
+  reference[22 + 6] = 1; // the engine reads the low 16 bits only
+  EXPECT_NO_THROW(kqtest::EngineLoadShp(reference));
+  reference[22 + 4] = static_cast<uint8_t>(reference[22 + 4] + 1);
+  EXPECT_THROW(kqtest::EngineLoadShp(reference), kqtest::TEngineRefusal);
+
+  Bytes ts = WriteShp(MakeFrames(4, 4, {Bytes(16, 0), Bytes(16, 3)}), TShpLayout::TiberianSun);
+  ASSERT_NO_THROW(kqtest::EngineLoadShp(ts));
+  ts[8 + 8] = 0;
+  EXPECT_THROW(kqtest::EngineLoadShp(ts), kqtest::TEngineRefusal);
 }
 
 TEST(ShpWriter, RawRowsEndingInTheTrailerMarkAreNotTakenForATrailer) {

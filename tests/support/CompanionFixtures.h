@@ -1,8 +1,8 @@
 #pragma once
 
 // Small companion files for the tests of the tools and Copy Extra Data.
+#include "document/ChannelFile.h"
 #include "document/KQF.h"
-#include "document/KQ_File.h"
 
 #include <filesystem>
 #include <vector>

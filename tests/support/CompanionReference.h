@@ -8,8 +8,8 @@
 #include "colour/ColorQuantizationLibrary.h"
 #include "colour/HSLUnit.h"
 #include "colour/RGBHelper.h"
+#include "document/ChannelFile.h"
 #include "document/KQF.h"
-#include "document/KQ_File.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Change Offset, Mass ZBuffer Change and Copy Extra Data on companion files.
 #include "base/Error.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 #include "support/CompanionFixtures.h"
 #include "support/TestSupport.h"
 #include "tools/core/ExtraDataCopy.h"

@@ -1,7 +1,7 @@
 // The pictures of the companion-file tools and the depth range they measure, checked
 // against the full-canvas expansions of the companion file.
 #include "tools/core/ToolPreview.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 #include "tools/core/ZBufferTool.h"
 
 #include <gtest/gtest.h>

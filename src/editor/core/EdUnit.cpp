@@ -4,7 +4,8 @@
 #include "colour/ViewColours.h"
 #include "document/KQLoader.h"
 #include "editor/core/Backgrounds.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Blend.h"
+#include "raster/Checker.h"
 
 #include <algorithm>
 #include <climits>

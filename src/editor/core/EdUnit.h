@@ -2,12 +2,12 @@
 
 #include "colour/HSLUnit.h"
 #include "colour/Palette16.h"
-#include "document/Image.h"
 #include "document/KQF.h"
 #include "document/SpriteKind.h"
 #include "editor/core/History.h"
 #include "editor/core/OnionSkin.h"
-#include "editor/core/Rect.h"
+#include "raster/Image.h"
+#include "raster/Rect.h"
 
 #include <array>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // anything is changed, so the caller may then write into the very plane `same` reads.
 // Memory is one byte per pixel of the clip rectangle plus the runs, taken once per
 // fill; nothing is allocated per pixel.
-#include "editor/core/Rect.h"
+#include "raster/Rect.h"
 
 #include <algorithm>
 #include <cstddef>

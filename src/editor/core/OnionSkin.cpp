@@ -1,7 +1,7 @@
 #include "editor/core/OnionSkin.h"
 
 #include "colour/Palette16.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Blend.h"
 
 #include <algorithm>
 

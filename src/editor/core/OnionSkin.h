@@ -5,8 +5,8 @@
 // background and under the current frame's layers. It is a view only: the canvas paints
 // it in place of its background, so it never reaches the document, a file, the
 // clipboard, the preview or an export.
-#include "document/Image.h"
 #include "document/KQF.h"
+#include "raster/Image.h"
 
 #include <cstdint>
 

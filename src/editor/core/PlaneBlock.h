@@ -6,7 +6,7 @@
 // part of one byte per pixel. A packed buffer holds each part of its rectangle row by
 // row, the parts one after the other: a buffer of the whole plane is the snapshot, a
 // buffer of a smaller rectangle the old pixels of a step.
-#include "editor/core/Rect.h"
+#include "raster/Rect.h"
 
 #include <cstddef>
 #include <cstdint>

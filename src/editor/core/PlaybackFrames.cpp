@@ -1,6 +1,6 @@
 #include "editor/core/PlaybackFrames.h"
 
-#include "document/ImageScale.h"
+#include "raster/ImageScale.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,8 +3,8 @@
 // The pictures of a playing preview. Each frame is rendered once, in the edit type's
 // view and scaled to the preview's box, and then shown from here until that frame
 // changes, so that a loop costs a render only for the frames that were edited.
-#include "document/Image.h"
 #include "document/KQF.h"
+#include "raster/Image.h"
 
 #include <cstddef>
 #include <vector>

@@ -4,7 +4,7 @@
 // outline and its filled rows, and the brush stamped at each point of a shape. They
 // only name pixels (which may lie outside the sprite); what each pixel becomes is the
 // tool's rule (PixelRule.h).
-#include "editor/core/Rect.h"
+#include "raster/Rect.h"
 
 #include <cstdlib>
 

@@ -7,7 +7,7 @@
 // that the sprite afterwards is what a sprite made directly with that content would be.
 // Absent planes stay absent. Frames are worked on in parallel.
 #include "document/KQF.h"
-#include "editor/core/Rect.h"
+#include "raster/Rect.h"
 
 #include <cstdint>
 #include <memory>

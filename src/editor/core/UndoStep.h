@@ -13,7 +13,7 @@
 //   - Bytes counts what it holds, Name says what it did for the History panel;
 //   - the command builds the step and hands it to RunStep (EditUndo.h), which runs it
 //     forward and records it, or records a change already made with AddStep.
-#include "editor/core/Rect.h"
+#include "raster/Rect.h"
 
 #include <cstddef>
 #include <cstdint>

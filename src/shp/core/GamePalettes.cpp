@@ -6,18 +6,12 @@
 #include "shp/core/SHP.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace kq {
 
 namespace {
 
 constexpr size_t kPalBytes = 768;
-
-bool FileExists(const std::filesystem::path &path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
 
 size_t GameIndex(TSHPGame game) {
   return std::min<size_t>(static_cast<size_t>(game), SHPGameCount - 1);
@@ -55,8 +49,12 @@ std::filesystem::path GamePalettePath(const std::filesystem::path &folder, TSHPG
 
 void ReadGamePalette(const std::filesystem::path &fileName, TTriplePalette &palette) {
   FileReader reader(fileName);
+  ReadGamePalette(reader, palette);
+}
+
+void ReadGamePalette(FileReader &reader, TTriplePalette &palette) {
   uint8_t bytes[kPalBytes] = {};
-  const size_t n = static_cast<size_t>(std::min<uint64_t>(reader.size(), kPalBytes));
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(reader.remaining(), kPalBytes));
   reader.read(bytes, n, "palette");
   for (size_t i = 0; i < n / 3; ++i) {
     const auto widen = [](uint8_t v) { return static_cast<uint8_t>(v * 4); };
@@ -77,21 +75,28 @@ std::filesystem::path TSHP::IsoPaletteFileName() const {
   return GamePalettePath(PaletteFolder.empty() ? DefaultPaletteFolder() : PaletteFolder, Game, name);
 }
 
+std::filesystem::path
+ChooseGamePaletteFile(const std::filesystem::path &folder, TSHPGame game, TSHPPaletteKind kind,
+                      TSHPTheater theater, const std::function<bool(const std::filesystem::path &)> &exists) {
+  const size_t g = GameIndex(game);
+  std::string_view name = TheaterPaletteTable[g][static_cast<size_t>(theater)];
+  if (name.empty())
+    name = KindPaletteTable[g][static_cast<size_t>(kind)];
+  if (name.empty())
+    name = KindPaletteTable[g][static_cast<size_t>(TSHPPaletteKind::Unit)];
+  std::filesystem::path chosen = GamePalettePath(folder, game, name);
+  if (exists(chosen))
+    return chosen;
+  std::filesystem::path fallback = GamePalettePath(folder, game, "unittem");
+  if (exists(fallback))
+    return fallback;
+  return {};
+}
+
 void TSHP::ChoosePalette(const std::filesystem::path &folder) {
-  const size_t game = GameIndex(Game);
-  std::string_view name = TheaterPaletteTable[game][static_cast<size_t>(Theater)];
-  if (name.empty())
-    name = KindPaletteTable[game][static_cast<size_t>(PaletteKind)];
-  if (name.empty())
-    name = KindPaletteTable[game][static_cast<size_t>(TSHPPaletteKind::Unit)];
-  const std::filesystem::path chosen = GamePalettePath(folder, Game, name);
-  if (FileExists(chosen)) {
+  const std::filesystem::path chosen = ChooseGamePaletteFile(folder, Game, PaletteKind, Theater, FileExists);
+  if (!chosen.empty())
     LoadPalette(chosen);
-    return;
-  }
-  const std::filesystem::path fallback = GamePalettePath(folder, Game, "unittem");
-  if (FileExists(fallback))
-    LoadPalette(fallback);
 }
 
 void TSHP::GuessPaletteKind(int count) {

@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace kq {
+
+class FileReader;
 
 // The game an SHP file belongs to; also the index of its palette subfolder.
 enum class TSHPGame : uint8_t { TiberianDawn = 0, RedAlert = 1, TiberianSun = 2, RedAlert2 = 3 };
@@ -96,9 +99,19 @@ std::filesystem::path DefaultPaletteFolder();
 std::filesystem::path GamePalettePath(const std::filesystem::path &folder, TSHPGame game,
                                       std::string_view name);
 
+// The .pal file the reader chooses for a file of this game, kind and theater from
+// folder: the theater's palette, else the kind's, else the unit palette, falling back
+// to the game's unittem.pal when the file chosen is not there; empty when that is
+// missing too. exists tells whether a file is there.
+std::filesystem::path ChooseGamePaletteFile(const std::filesystem::path &folder, TSHPGame game,
+                                            TSHPPaletteKind kind, TSHPTheater theater,
+                                            const std::function<bool(const std::filesystem::path &)> &exists);
+
 // Reads a 6-bit .pal file (red, green, blue per entry) into palette as blue, green,
 // red with each value times 4 (kept to 8 bits). Only whole entries the file holds
 // are replaced; the rest keep their colours. Throws kq::Error when it cannot be read.
 void ReadGamePalette(const std::filesystem::path &fileName, TTriplePalette &palette);
+// The same from a file opened already, from its present position.
+void ReadGamePalette(FileReader &reader, TTriplePalette &palette);
 
 } // namespace kq

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "shp/core/ShpLayout.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -9,12 +10,6 @@
 namespace kq {
 
 namespace {
-
-constexpr size_t kTDHeaderSize = 14;
-constexpr size_t kTDEntrySize = 8;
-constexpr size_t kTSHeaderSize = 8;
-constexpr size_t kTSFrameHeaderSize = 24;
-constexpr size_t kTrailerSize = 778;
 
 uint16_t U16(std::span<const uint8_t> d, size_t at) {
   return static_cast<uint16_t>(d[at] | (d[at + 1] << 8));
@@ -86,21 +81,22 @@ void TSHP::LoadFromMemory(std::span<const uint8_t> data, const std::string &name
 
 uint8_t TSHP::DetectSHPType(std::span<const uint8_t> data) {
   const uint64_t size = data.size();
-  if (size >= kTDHeaderSize) {
+  if (size >= ShpTDHeaderSize) {
     const uint64_t n = U16(data, 0);
     const uint16_t width = U16(data, 6);
     const uint16_t height = U16(data, 8);
-    if (n != 0 && width != 0 && height != 0 && size - kTDHeaderSize >= (n + 2) * kTDEntrySize) {
-      const size_t entryN = kTDHeaderSize + static_cast<size_t>(n) * kTDEntrySize;
-      if (U24(data, entryN) == size || U24(data, entryN + kTDEntrySize) == size)
+    if (n != 0 && width != 0 && height != 0 && size - ShpTDHeaderSize >= (n + 2) * ShpTDEntrySize) {
+      const size_t entryN = ShpTDHeaderSize + static_cast<size_t>(n) * ShpTDEntrySize;
+      if (U24(data, entryN) == size || U24(data, entryN + ShpTDEntrySize) == size)
         return 1;
     }
   }
-  if (size >= kTSHeaderSize && U16(data, 0) == 0) {
+  if (size >= ShpTSHeaderSize && U16(data, 0) == 0) {
     const uint16_t width = U16(data, 2);
     const uint16_t height = U16(data, 4);
     const uint64_t n = U16(data, 6);
-    if (((width != 0 && height != 0 && n != 0) || n == 1) && size - kTSHeaderSize >= n * kTSFrameHeaderSize)
+    if (((width != 0 && height != 0 && n != 0) || n == 1) &&
+        size - ShpTSHeaderSize >= n * ShpTSFrameHeaderSize)
       return 2;
   }
   return 0;
@@ -139,13 +135,13 @@ void TSHP::ReadTDLayout(std::span<const uint8_t> data, const std::string &name) 
   Height = U16(data, 8);
   const size_t n = U16(data, 0);
   ReservePixels(n, name);
-  const size_t dataStart = kTDHeaderSize + (n + 2) * kTDEntrySize;
+  const size_t dataStart = ShpTDHeaderSize + (n + 2) * ShpTDEntrySize;
   const size_t planeSize = static_cast<size_t>(Width) * static_cast<size_t>(Height);
   SetFrameCount(static_cast<int>(n));
   // Latest frame decoded from each data offset, for the references of Format40 frames.
   std::unordered_map<uint32_t, size_t> frameAtOffset;
   for (size_t f = 0; f < n; ++f) {
-    const size_t entry = kTDHeaderSize + f * kTDEntrySize;
+    const size_t entry = ShpTDHeaderSize + f * ShpTDEntrySize;
     const uint32_t offset = U24(data, entry);
     const uint8_t format = data[entry + 3];
     const uint32_t reference = U24(data, entry + 4);
@@ -159,13 +155,13 @@ void TSHP::ReadTDLayout(std::span<const uint8_t> data, const std::string &name) 
     const TSHPFrame *base = nullptr;
     bool known = true;
     switch (format) {
-    case 0x80:
+    case ShpFormat80:
       break;
-    case 0x20:
+    case ShpFormat40OverPrevious:
       if (f > 0)
         base = &Frames[f - 1];
       break;
-    case 0x40: {
+    case ShpFormat40OverKey: {
       const auto it = frameAtOffset.find(reference);
       if (it != frameAtOffset.end())
         base = &Frames[it->second];
@@ -202,13 +198,13 @@ void TSHP::ReadTSLayout(std::span<const uint8_t> data, const std::string &name) 
   }
   Width = width;
   Height = height;
-  const size_t dataStart = kTSHeaderSize + n * kTSFrameHeaderSize;
+  const size_t dataStart = ShpTSHeaderSize + n * ShpTSFrameHeaderSize;
   // Frames without data still render into canvas-sized planes: all of them count.
   ReservePixels(n, name);
   const size_t planeSize = static_cast<size_t>(Width) * static_cast<size_t>(Height);
   SetFrameCount(static_cast<int>(n));
   for (size_t f = 0; f < n; ++f) {
-    const size_t header = kTSHeaderSize + f * kTSFrameHeaderSize;
+    const size_t header = ShpTSHeaderSize + f * ShpTSFrameHeaderSize;
     TSHPFrame &frame = Frames[f];
     frame.Dirty = true;
     const uint32_t offset = U32(data, header + 20);
@@ -218,7 +214,7 @@ void TSHP::ReadTSLayout(std::span<const uint8_t> data, const std::string &name) 
     const int y = U16(data, header + 2);
     const int w = U16(data, header + 4);
     const int h = U16(data, header + 6);
-    const bool zeroRuns = (U32(data, header + 8) & 2) != 0;
+    const bool zeroRuns = (U32(data, header + 8) & ShpTSZeroRunsBit) != 0;
     frame.Pixels.assign(planeSize, 0);
     const std::span<const uint8_t> input = FrameInput(data, dataStart, offset);
     if (zeroRuns)
@@ -238,12 +234,12 @@ void TSHP::ReadTSLayout(std::span<const uint8_t> data, const std::string &name) 
 
 void TSHP::ReadTrailer(std::span<const uint8_t> data) {
   const size_t size = data.size();
-  if (size < kTrailerSize)
+  if (size < ShpTrailerSize)
     return;
-  static constexpr uint8_t kTail[6] = {0, 'E', 'X', 'T', 'R', 'A'};
-  if (!std::equal(std::begin(kTail), std::end(kTail), data.begin() + static_cast<std::ptrdiff_t>(size - 6)))
+  if (!std::equal(ShpTrailerTail.begin(), ShpTrailerTail.end(),
+                  data.begin() + static_cast<std::ptrdiff_t>(size - ShpTrailerTail.size())))
     return;
-  const size_t start = size - kTrailerSize;
+  const size_t start = size - ShpTrailerSize;
   for (size_t i = 0; i < 256; ++i)
     Palette[i] = {data[start + 3 * i], data[start + 3 * i + 1], data[start + 3 * i + 2]};
   PaletteFileName.clear();

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/FileIO.h"
+#include "base/PathText.h"
 #include "base/SystemMemory.h"
 #include "document/KQF.h"
 #include "shp/core/SHP.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <optional>
 #include <system_error>
 
 namespace kq {
@@ -22,11 +25,6 @@ constexpr size_t kPalBytes = 768;
 // Rounds of mapping and asking the reader's rules which palette that gives, from one
 // first palette; a choice that has not settled by then is given up.
 constexpr int kPaletteRounds = 4;
-
-bool FileExists(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
 
 bool IsIsoBuilding(TSHPPaletteKind kind) {
   return kind == TSHPPaletteKind::BuildingIsoSnow || kind == TSHPPaletteKind::BuildingIsoTemperate ||
@@ -108,80 +106,130 @@ private:
   TSHP &shp_;
 };
 
+// The palette files one export looks at: each is looked for and read at most once,
+// however many rounds the choice takes.
+class TPaletteFiles {
+public:
+  explicit TPaletteFiles(fs::path folder) : folder_(std::move(folder)) {}
+  const fs::path &Folder() const { return folder_; }
+
+  bool Exists(const fs::path &file) {
+    const auto [it, added] = exists_.try_emplace(file, false);
+    if (added)
+      it->second = FileExists(file);
+    return it->second;
+  }
+  // ReadExportPalette, once per file; a file that cannot be used throws each time.
+  const TTriplePalette &Read(const fs::path &file) {
+    auto it = read_.find(file);
+    if (it == read_.end()) {
+      TRead entry;
+      try {
+        entry.Colours = ReadExportPalette(file);
+      } catch (const Error &e) {
+        entry.Problem = e.what();
+      }
+      it = read_.emplace(file, std::move(entry)).first;
+    }
+    if (!it->second.Problem.empty())
+      throw Error(it->second.Problem);
+    return it->second.Colours;
+  }
+  // The palettes in the folders of the games a file of the layout may be read as.
+  const std::vector<fs::path> &GameFolderPalettes(TShpLayout layout) {
+    std::optional<std::vector<fs::path>> &found = gameFolders_[layout == TShpLayout::TiberianDawn ? 0 : 1];
+    if (found)
+      return *found;
+    found.emplace();
+    const std::vector<TSHPGame> games =
+        layout == TShpLayout::TiberianDawn
+            ? std::vector<TSHPGame>{TSHPGame::TiberianDawn}
+            : std::vector<TSHPGame>{TSHPGame::TiberianSun, TSHPGame::RedAlert2};
+    for (TSHPGame game : games) {
+      std::vector<fs::path> files;
+      std::error_code ec;
+      for (fs::directory_iterator it(GamePalettePath(folder_, game, "").parent_path(), ec), end;
+           !ec && it != end; it.increment(ec))
+        if (LowerExtension(it->path()) == ".pal" && Exists(it->path()))
+          files.push_back(it->path());
+      std::sort(files.begin(), files.end());
+      found->insert(found->end(), files.begin(), files.end());
+    }
+    return *found;
+  }
+
+private:
+  struct TRead {
+    TTriplePalette Colours{};
+    std::string Problem;
+  };
+  fs::path folder_;
+  std::map<fs::path, bool> exists_;
+  std::map<fs::path, TRead> read_;
+  std::optional<std::vector<fs::path>> gameFolders_[2];
+};
+
+// The palette the reader chooses for an SHP file it took for shp's game, kind and
+// theater, and, for the fourth frame of an isometric building, the isometric palette.
+// Throws kq::Error when there is none, naming the file.
+TShpExportPalette ReaderPalette(const TSHP &shp, const std::string &name, TPaletteFiles &files) {
+  const std::string described = "a " + std::string(SHPGameNames[static_cast<size_t>(shp.Game)]) + " " +
+                                std::string(SHPPaletteKindNames[static_cast<size_t>(shp.PaletteKind)]) +
+                                " file, theater " +
+                                std::string(SHPTheaterNames[static_cast<size_t>(shp.Theater)]);
+  TShpExportPalette palette;
+  palette.Game = shp.Game;
+  palette.Kind = shp.PaletteKind;
+  palette.Theater = shp.Theater;
+  palette.File = ChooseGamePaletteFile(files.Folder(), shp.Game, shp.PaletteKind, shp.Theater,
+                                       [&files](const fs::path &file) { return files.Exists(file); });
+  if (palette.File.empty())
+    throw Error(GamePalettePath(files.Folder(), shp.Game, "").parent_path().string() + ": no palette for " +
+                name + " (" + described + "), not even unittem.pal");
+  palette.Colours = files.Read(palette.File);
+  if (IsIsoBuilding(shp.PaletteKind) && shp.FrameCount() > 3) {
+    palette.IsoFile = shp.IsoPaletteFileName();
+    if (!files.Exists(palette.IsoFile))
+      throw Error(palette.IsoFile,
+                  "missing, and the reader shows frame 4 of " + name + " (" + described + ") with it");
+    palette.IsoColours = files.Read(palette.IsoFile);
+  }
+  return palette;
+}
+
 // What the reader's rules choose for a file: a palette, or why there is none to use.
 struct TReaderChoice {
   TShpExportPalette Palette;
   std::string Problem;
 };
 
-// The palette the reader will choose for a file of these frames under outFile's name,
-// by asking its own rules: the layout's game, the guesses from size, frame count and
-// indices, the theater of the extension, and the palette tables.
+// The palette the reader will choose for a file of these frames under outFile's name
+// (whose theater is given), by asking its own rules: the layout's game, the guesses
+// from size, frame count and indices, and the palette tables.
 TReaderChoice ReaderChoice(TShpLayout layout, TShpIndexFrames &frames, const fs::path &outFile,
-                           const fs::path &folder) {
+                           TSHPTheater theater, TPaletteFiles &files) {
   TSHP probe;
-  probe.PaletteFolder = folder;
+  probe.PaletteFolder = files.Folder();
   probe.Width = frames.Width;
   probe.Height = frames.Height;
   probe.SHPType = static_cast<uint8_t>(layout);
   probe.Game = layout == TShpLayout::TiberianDawn ? TSHPGame::TiberianDawn : TSHPGame::TiberianSun;
   probe.PaletteKind = TSHPPaletteKind::Unit;
-  probe.Theater = TheaterFromExtension(outFile);
+  probe.Theater = theater;
   {
     const TLentPlanes lent(frames, probe);
     probe.GuessPaletteKind(probe.FrameCount());
     if (layout == TShpLayout::TiberianSun)
       probe.RefineTSGame();
   }
-  probe.ChoosePalette(folder);
   TReaderChoice choice;
-  TShpExportPalette &palette = choice.Palette;
-  palette.Automatic = true;
-  palette.Game = probe.Game;
-  palette.Kind = probe.PaletteKind;
-  palette.Theater = probe.Theater;
-  const std::string described = "a " + std::string(SHPGameNames[static_cast<size_t>(probe.Game)]) + " " +
-                                std::string(SHPPaletteKindNames[static_cast<size_t>(probe.PaletteKind)]) +
-                                " file, theater " +
-                                std::string(SHPTheaterNames[static_cast<size_t>(probe.Theater)]);
-  if (probe.PaletteFileName.empty()) {
-    choice.Problem = GamePalettePath(folder, probe.Game, "").parent_path().string() + ": no palette for " +
-                     outFile.filename().string() + " (" + described + "), not even unittem.pal";
-    return choice;
-  }
   try {
-    palette.File = probe.PaletteFileName;
-    palette.Colours = ReadExportPalette(palette.File);
-    if (IsIsoBuilding(probe.PaletteKind) && probe.FrameCount() > 3) {
-      palette.IsoFile = probe.IsoPaletteFileName();
-      if (!FileExists(palette.IsoFile))
-        throw Error(palette.IsoFile, "missing, and the reader shows frame 4 of " +
-                                         outFile.filename().string() + " (" + described + ") with it");
-      palette.IsoColours = ReadExportPalette(palette.IsoFile);
-    }
+    choice.Palette = ReaderPalette(probe, outFile.filename().string(), files);
+    choice.Palette.Automatic = true;
   } catch (const Error &e) {
     choice.Problem = e.what();
   }
   return choice;
-}
-
-// The palettes in the folders of the games a file of the layout may be read as.
-std::vector<fs::path> GameFolderPalettes(const fs::path &folder, TShpLayout layout) {
-  std::vector<fs::path> found;
-  const std::vector<TSHPGame> games = layout == TShpLayout::TiberianDawn
-                                          ? std::vector<TSHPGame>{TSHPGame::TiberianDawn}
-                                          : std::vector<TSHPGame>{TSHPGame::TiberianSun, TSHPGame::RedAlert2};
-  for (TSHPGame game : games) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(GamePalettePath(folder, game, "").parent_path(), ec), end;
-         !ec && it != end; it.increment(ec))
-      if (LowerExtension(it->path()) == ".pal" && FileExists(it->path()))
-        files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    found.insert(found.end(), files.begin(), files.end());
-  }
-  return found;
 }
 
 // The palette the reader will read the exported file with, and the frames mapped with
@@ -190,45 +238,107 @@ std::vector<fs::path> GameFolderPalettes(const fs::path &folder, TShpLayout layo
 // palette is the one chosen for frames without any index; when the folder has none
 // for that, or it leads nowhere, each palette of the layout's game folders in turn.
 TShpExportPalette ChooseAndMap(const TKQF &sprite, TShpLayout layout, TShpIndexFrames &frames,
-                               const fs::path &outFile, const fs::path &folder) {
-  const TReaderChoice blank = ReaderChoice(layout, frames, outFile, folder);
-  std::vector<TShpExportPalette> starts;
-  if (blank.Problem.empty())
-    starts.push_back(blank.Palette);
-  for (const fs::path &file : GameFolderPalettes(folder, layout)) {
-    if (blank.Problem.empty() && file == blank.Palette.File)
-      continue;
-    try {
-      TShpExportPalette start;
-      start.File = file;
-      start.Colours = ReadExportPalette(file);
-      starts.push_back(std::move(start));
-    } catch (const Error &) {
-      // A palette that cannot be read is no place to start from.
-    }
-  }
+                               const fs::path &outFile, TPaletteFiles &files) {
+  const TSHPTheater theater = TheaterFromExtension(outFile);
+  const TReaderChoice blank = ReaderChoice(layout, frames, outFile, theater, files);
   std::string problem = blank.Problem;
-  for (TShpExportPalette palette : starts) {
+  // Rounds from one first palette: the palette they settle on, if any.
+  const auto settle = [&](TShpExportPalette palette) -> std::optional<TShpExportPalette> {
     for (int round = 0; round < kPaletteRounds; ++round) {
       MapSprite(sprite, palette, frames);
-      TReaderChoice next = ReaderChoice(layout, frames, outFile, folder);
+      TReaderChoice next = ReaderChoice(layout, frames, outFile, theater, files);
       if (!next.Problem.empty()) {
         if (problem.empty())
           problem = next.Problem;
-        break;
+        return std::nullopt;
       }
       if (next.Palette.File == palette.File && next.Palette.IsoFile == palette.IsoFile)
         return next.Palette;
       palette = std::move(next.Palette);
     }
+    return std::nullopt;
+  };
+  if (blank.Problem.empty())
+    if (auto settled = settle(blank.Palette))
+      return *settled;
+  for (const fs::path &file : files.GameFolderPalettes(layout)) {
+    if (blank.Problem.empty() && file == blank.Palette.File)
+      continue;
+    TShpExportPalette start;
+    start.File = file;
+    try {
+      start.Colours = files.Read(file);
+    } catch (const Error &) {
+      continue; // a palette that cannot be read is no place to start from
+    }
+    if (auto settled = settle(std::move(start)))
+      return *settled;
   }
   if (problem.empty())
-    problem = outFile.string() + ": no palette of " + folder.string() +
+    problem = outFile.string() + ": no palette of " + files.Folder().string() +
               " maps the sprite so that the reader chooses that palette again";
   throw Error(problem + "; choose a palette file");
 }
 
+// The layout of an SHP file and the palette the reader chooses for it, as defaults;
+// false for a file it cannot read or in which it finds no layout.
+bool ReadDefaults(const fs::path &shpFile, TPaletteFiles &files, TShpExportDefaults &out) {
+  TSHP shp;
+  shp.PaletteFolder = files.Folder();
+  try {
+    shp.LoadFromFile(shpFile);
+  } catch (const Error &) {
+    return false;
+  }
+  if (shp.SHPType == 0)
+    return false;
+  out.ShpFile = shpFile;
+  out.Layout = static_cast<TShpLayout>(shp.SHPType);
+  try {
+    out.Palette = ReaderPalette(shp, PathToUtf8(shpFile.filename()), files);
+    out.Palette.ChosenFor = shpFile;
+  } catch (const Error &) {
+    out.Palette = {}; // the layout alone: the palette is then chosen for the output
+  }
+  return true;
+}
+
 } // namespace
+
+TShpExportDefaults FindShpExportDefaults(const fs::path &spriteFile, const fs::path &outFile,
+                                         const fs::path &paletteFolder) {
+  TPaletteFiles files(paletteFolder.empty() ? DefaultPaletteFolder() : paletteFolder);
+  TShpExportDefaults defaults;
+  if (FileExists(outFile) && ReadDefaults(outFile, files, defaults)) {
+    defaults.Source = TShpExportDefaults::TSource::ReplacedFile;
+    defaults.Why = PathToUtf8(outFile.filename()) + " is the file being replaced";
+    return defaults;
+  }
+  if (spriteFile.empty() || spriteFile == UntitledFileName)
+    return {};
+  // The SHP import writes name.kqf and name.import beside name.shp (or name.tem, ...).
+  const fs::path stem = spriteFile.parent_path() / spriteFile.stem();
+  fs::path list = stem;
+  list += ".import";
+  for (const TPalExt &entry : ExtensionTheaterTable) {
+    std::string upper(entry.Extension);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    for (const std::string &extension : {std::string(entry.Extension), upper}) {
+      fs::path candidate = stem;
+      candidate += extension;
+      if (candidate == outFile || !FileExists(candidate) || !ReadDefaults(candidate, files, defaults))
+        continue;
+      defaults.Source = TShpExportDefaults::TSource::FileBesideSprite;
+      const std::string name = PathToUtf8(candidate.filename());
+      defaults.Why = FileExists(list) ? "the sprite was imported from " + name + " (" +
+                                            PathToUtf8(list.filename()) + " lies beside it)"
+                                      : name + " lies beside the sprite under its name";
+      return defaults;
+    }
+  }
+  return {};
+}
 
 bool IsShpFileName(const fs::path &fileName) {
   const std::string extension = LowerExtension(fileName);
@@ -236,22 +346,34 @@ bool IsShpFileName(const fs::path &fileName) {
                      [&](const TPalExt &entry) { return extension == entry.Extension; });
 }
 
-TShpLayout ShpLayoutOfPalette(const fs::path &paletteFile) {
+std::optional<TShpLayout> ShpLayoutOfPalette(const fs::path &paletteFile) {
   std::string folder = paletteFile.parent_path().filename().string();
   std::transform(folder.begin(), folder.end(), folder.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  if (folder == GameFolderNames[static_cast<size_t>(TSHPGame::TiberianDawn)] ||
-      folder == GameFolderNames[static_cast<size_t>(TSHPGame::RedAlert)])
+  const auto is = [&folder](TSHPGame game) { return folder == GameFolderNames[static_cast<size_t>(game)]; };
+  if (is(TSHPGame::TiberianDawn) || is(TSHPGame::RedAlert))
     return TShpLayout::TiberianDawn;
-  return TShpLayout::TiberianSun;
+  if (is(TSHPGame::TiberianSun) || is(TSHPGame::RedAlert2))
+    return TShpLayout::TiberianSun;
+  return std::nullopt;
 }
 
-TShpLayout ShpExportLayout(const TShpExportOptions &options) {
+std::optional<TShpLayout> ShpExportLayout(const TShpExportOptions &options, bool withShadows,
+                                          bool *fromDefaults) {
+  if (fromDefaults != nullptr)
+    *fromDefaults = false;
   if (options.Layout)
-    return *options.Layout;
+    return options.Layout;
+  if (withShadows)
+    return TShpLayout::TiberianSun;
   if (!options.PaletteFile.empty())
-    return ShpLayoutOfPalette(options.PaletteFile);
-  return TShpLayout::TiberianSun;
+    if (const auto layout = ShpLayoutOfPalette(options.PaletteFile))
+      return layout;
+  if (options.Defaults.Source == TShpExportDefaults::TSource::None)
+    return std::nullopt;
+  if (fromDefaults != nullptr)
+    *fromDefaults = true;
+  return options.Defaults.Layout;
 }
 
 TTriplePalette ReadExportPalette(const fs::path &fileName) {
@@ -263,7 +385,7 @@ TTriplePalette ReadExportPalette(const fs::path &fileName) {
     throw Error(fileName, "is no game palette: a palette holds exactly " + std::to_string(kPalBytes) +
                               " bytes, this file " + std::to_string(reader.size()));
   TTriplePalette palette{};
-  ReadGamePalette(fileName, palette);
+  ReadGamePalette(reader, palette);
   return palette;
 }
 
@@ -302,7 +424,11 @@ TCompositeView FrameComposite(const TKQF &sprite, const TKQFFrame &frame, std::v
 TShpExport PrepareShpExport(const TKQF &sprite, const TKQF *shadows, const fs::path &outFile,
                             const TShpExportOptions &options, const TShpWriteProgress &progress) {
   TShpExport result;
-  result.Layout = ShpExportLayout(options);
+  const std::optional<TShpLayout> layout = ShpExportLayout(options, shadows != nullptr);
+  if (!layout)
+    throw Error(outFile, "no layout is chosen for it, and neither a palette nor an SHP file it replaces or "
+                         "the sprite came from tells it");
+  result.Layout = *layout;
   result.Width = sprite.Width;
   result.Height = sprite.Height;
   result.Frames = sprite.FrameCount();
@@ -337,13 +463,19 @@ TShpExport PrepareShpExport(const TKQF &sprite, const TKQF *shadows, const fs::p
   if (shadows != nullptr)
     MapShadows(*shadows, frames, static_cast<size_t>(result.Frames));
 
+  const TShpExportDefaults &defaults = options.Defaults;
   if (!options.PaletteFile.empty()) {
     result.Palette.File = options.PaletteFile;
     result.Palette.Colours = ReadExportPalette(options.PaletteFile);
     MapSprite(sprite, result.Palette, frames);
+  } else if (defaults.Source != TShpExportDefaults::TSource::None && !defaults.Palette.File.empty() &&
+             defaults.Layout == result.Layout) {
+    // The palette the reader chose for the file replaced, or the one the sprite came from.
+    result.Palette = defaults.Palette;
+    MapSprite(sprite, result.Palette, frames);
   } else {
-    const fs::path folder = options.PaletteFolder.empty() ? DefaultPaletteFolder() : options.PaletteFolder;
-    result.Palette = ChooseAndMap(sprite, result.Layout, frames, outFile, folder);
+    TPaletteFiles files(options.PaletteFolder.empty() ? DefaultPaletteFolder() : options.PaletteFolder);
+    result.Palette = ChooseAndMap(sprite, result.Layout, frames, outFile, files);
   }
   result.Bytes = WriteShp(frames, result.Layout, options.KeyFramesOnly, progress);
   return result;

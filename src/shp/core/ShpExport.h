@@ -3,33 +3,20 @@
 // A sprite (and its shadow sprite) written as a game SHP file: the layout, the game
 // palette, the mapping of the composite colours to palette indices and the file.
 #include "colour/Palette16.h"
-#include "document/Image.h"
+#include "raster/Image.h"
 #include "shp/core/GamePalettes.h"
 #include "shp/core/ShpWriter.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kq {
 
 class TKQF;
 struct TKQFFrame;
-
-struct TShpExportOptions {
-  // None: the layout of the palette file's game (TD, RA1: Tiberian Dawn / Red Alert;
-  // TS, RA2 or any other folder: Tiberian Sun / Red Alert 2), and Tiberian Sun / Red
-  // Alert 2 for a palette chosen from a folder.
-  std::optional<TShpLayout> Layout;
-  // A game palette (.pal) to map with. Empty: the palette the reader chooses for the
-  // output's file name, from PaletteFolder.
-  std::filesystem::path PaletteFile;
-  // Empty: the program's palette folder.
-  std::filesystem::path PaletteFolder;
-  // Tiberian Dawn / Red Alert layout: every frame a key frame, no Format40 deltas.
-  bool KeyFramesOnly = false;
-};
 
 // The palette a file is mapped with.
 struct TShpExportPalette {
@@ -38,6 +25,9 @@ struct TShpExportPalette {
   // Chosen from the palette folder by the reader's rules for the output; then also
   // what the reader will take the file for.
   bool Automatic = false;
+  // The SHP file the reader chose this palette for, when it is that file's (the
+  // defaults of an export); then Game, Kind and Theater are what it took that file for.
+  std::filesystem::path ChosenFor;
   TSHPGame Game = TSHPGame::TiberianSun;
   TSHPPaletteKind Kind = TSHPPaletteKind::Unit;
   TSHPTheater Theater = TSHPTheater::Default;
@@ -46,6 +36,57 @@ struct TShpExportPalette {
   std::filesystem::path IsoFile;
   TTriplePalette IsoColours{};
 };
+
+// The SHP file whose layout and palette an export takes when they are not chosen: the
+// file being replaced, or the one the sprite was imported from.
+struct TShpExportDefaults {
+  enum class TSource : uint8_t { None, ReplacedFile, FileBesideSprite };
+  TSource Source = TSource::None;
+  std::filesystem::path ShpFile;
+  TShpLayout Layout = TShpLayout::TiberianSun;
+  // The palette the reader chooses for ShpFile (read already); File is empty when it
+  // finds none in the palette folder.
+  TShpExportPalette Palette;
+  // Why, in a few words: "out.shp is the file being replaced", "the sprite was
+  // imported from unit.shp (unit.import lies beside it)"; empty without a file.
+  std::string Why;
+};
+
+// The defaults of exporting spriteFile to outFile (a name IsShpFileName takes; the
+// callers check it): when outFile exists and is an SHP file, the file being replaced,
+// with the palette the reader chooses for it from paletteFolder; else an SHP file beside
+// the sprite under its name (.shp or a theater's extension; where the SHP import wrote
+// the sprite and its .import list); else none. Files that cannot be read as SHP files
+// are passed over.
+TShpExportDefaults FindShpExportDefaults(const std::filesystem::path &spriteFile,
+                                         const std::filesystem::path &outFile,
+                                         const std::filesystem::path &paletteFolder);
+
+struct TShpExportOptions {
+  // None: see ShpExportLayout.
+  std::optional<TShpLayout> Layout;
+  // A game palette (.pal) to map with. Empty: the palette of Defaults' file when the
+  // layout is that file's, else the palette the reader chooses for the output's file
+  // name, from PaletteFolder.
+  std::filesystem::path PaletteFile;
+  // Empty: the program's palette folder.
+  std::filesystem::path PaletteFolder;
+  // Tiberian Dawn / Red Alert layout: every frame a key frame, no Format40 deltas.
+  bool KeyFramesOnly = false;
+  TShpExportDefaults Defaults;
+};
+
+// The layout an export takes with these options: Layout when given; else Tiberian Sun
+// / Red Alert 2 for one with shadows (the only layout that holds them); else that of a
+// palette file in a game's folder; else that of the defaults' file. None when nothing
+// tells it: the user must choose. fromDefaults, when given, says whether it is the
+// defaults' layout.
+std::optional<TShpLayout> ShpExportLayout(const TShpExportOptions &options, bool withShadows,
+                                          bool *fromDefaults = nullptr);
+// The layout that goes with a palette file: that of the game whose palette folder
+// (TD, RA1: Tiberian Dawn / Red Alert; TS, RA2: Tiberian Sun / Red Alert 2; in any
+// case) holds it; none for a palette elsewhere.
+std::optional<TShpLayout> ShpLayoutOfPalette(const std::filesystem::path &paletteFile);
 
 // An export worked out in full, ready to be written.
 struct TShpExport {
@@ -63,12 +104,6 @@ struct TShpExport {
 // extension case included.
 bool IsShpFileName(const std::filesystem::path &fileName);
 
-// The layout an export takes with these options.
-TShpLayout ShpExportLayout(const TShpExportOptions &options);
-// The layout that goes with a palette file: that of the game whose palette folder
-// (TD, RA1, TS, RA2, in any case) holds it; Tiberian Sun / Red Alert 2 for any other.
-TShpLayout ShpLayoutOfPalette(const std::filesystem::path &paletteFile);
-
 // A .pal file as the reader converts it. Unlike the reader, which keeps its previous
 // colours where a file is short, this refuses a missing file or one of any size but
 // 768 bytes (kq::Error naming it and its size): an export must not map to colours
@@ -80,10 +115,11 @@ TTriplePalette ReadExportPalette(const std::filesystem::path &fileName);
 // TShpColourMap). With a shadow sprite its frames follow as the file's second half,
 // every pixel with non-zero alpha as index 1 (shadow files hold alpha 127), centred on
 // the sprite's canvas as the import centres them. Neither sprite is changed. Throws
-// kq::Error, before anything is written: a canvas or frame count the layout cannot
-// hold, a shadow sprite in the Tiberian Dawn / Red Alert layout, of another frame
-// count or with shadow pixels off the sprite's canvas, a missing or short palette,
-// no palette in the folder for the output.
+// kq::Error, before anything is written: no layout (ShpExportLayout), a canvas or
+// frame count the layout cannot hold, a shadow sprite in the Tiberian Dawn / Red Alert
+// layout, of another frame count or with shadow pixels off the sprite's canvas, a
+// missing or short palette, no palette in the folder for the output. Each palette file
+// is read once.
 TShpExport PrepareShpExport(const TKQF &sprite, const TKQF *shadows, const std::filesystem::path &outFile,
                             const TShpExportOptions &options, const TShpWriteProgress &progress = {});
 

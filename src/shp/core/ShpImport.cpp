@@ -6,156 +6,10 @@
 #include "base/Parallel.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace kq {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr uint64_t kMaxImportFileBytes = uint64_t{16} << 20;
-
-bool FileExists(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.remove_suffix(1);
-  return s;
-}
-
-int32_t ParseNumber(std::string_view s) {
-  s = TrimBlanks(s);
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return 0;
-  int64_t value = 0;
-  for (char c : s) {
-    value = value * 10 + (c - '0');
-    if (value > int64_t{1} << 31)
-      return 0; // does not fit 32 bits
-  }
-  if (negative)
-    value = -value;
-  if (value > INT32_MAX)
-    return 0;
-  return static_cast<int32_t>(value);
-}
-
-} // namespace
-
-TSHPMapping ParseMapping(std::string_view line) {
-  int32_t values[4] = {0, 0, 0, 0};
-  size_t piece = 0;
-  while (piece < 4) {
-    const size_t comma = line.find(',');
-    values[piece++] = ParseNumber(line.substr(0, comma));
-    if (comma == std::string_view::npos)
-      break;
-    line.remove_prefix(comma + 1);
-  }
-  return {values[0], values[1], values[2], values[3]};
-}
-
-std::vector<TSHPMapping> ParseMappings(const std::vector<std::string> &lines) {
-  std::vector<TSHPMapping> mappings;
-  mappings.reserve(lines.size());
-  for (const auto &line : lines)
-    mappings.push_back(ParseMapping(line));
-  return mappings;
-}
-
-std::string FormatMapping(const TSHPMapping &m) {
-  return std::to_string(m.SourceStart) + "," + std::to_string(m.SourceCount) + "," +
-         std::to_string(m.DestStart) + "," + std::to_string(m.DestCount);
-}
-
-std::vector<std::string> SplitImportLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n')
-      continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-      ++i;
-    start = i + 1;
-  }
-  if (start < text.size())
-    lines.emplace_back(text.substr(start));
-  return lines;
-}
-
-std::string JoinImportLines(const std::vector<std::string> &lines) {
-  std::string text;
-  for (const auto &line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
-
-std::vector<std::string> ReadImportFile(const fs::path &fileName) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(fileName, kMaxImportFileBytes);
-  return SplitImportLines(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
-}
-
-void WriteImportFile(const fs::path &fileName, const std::vector<std::string> &lines) {
-  WriteFileAtomic(fileName, JoinImportLines(lines));
-}
-
-int64_t MappingSourceFrame(const TSHPMapping &m, int64_t i) {
-  if (m.SourceCount == m.DestCount)
-    return m.SourceStart + i;
-  // ceil((i + 1) * SourceCount / DestCount) - 1, exactly; both counts are positive here.
-  const int64_t numerator = (i + 1) * m.SourceCount;
-  return m.SourceStart + (numerator + m.DestCount - 1) / m.DestCount - 1;
-}
-
-std::string MappingProblem(const TSHPMapping &m, int spriteFrames) {
-  if (m.SourceCount <= 0 || m.DestCount <= 0)
-    return "a count of 0 or less imports nothing";
-  if (m.DestStart < 0 || int64_t{m.DestStart} + m.DestCount > spriteFrames)
-    return "destination frames " + std::to_string(m.DestStart) + " to " +
-           std::to_string(int64_t{m.DestStart} + m.DestCount - 1) + " lie outside the " +
-           std::to_string(spriteFrames) + " frames of the sprite";
-  return {};
-}
-
-TCheckedMappingList CheckMappingLines(const std::vector<std::string> &lines, int spriteFrames) {
-  TCheckedMappingList checked;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string &line = lines[i];
-    if (TrimBlanks(line).empty())
-      continue;
-    std::string problem = MappingProblem(ParseMapping(line), spriteFrames);
-    if (problem.empty())
-      checked.Lines.push_back(line);
-    else
-      checked.Skipped.push_back({static_cast<int>(i + 1), line, std::move(problem)});
-  }
-  return checked;
-}
-
-std::string DescribeSkippedLines(const std::vector<TSkippedMappingLine> &skipped,
-                                 const std::string &separator) {
-  std::string text;
-  for (const TSkippedMappingLine &s : skipped) {
-    if (!text.empty())
-      text += separator;
-    text += "line " + std::to_string(s.LineNumber) + " (" + s.Line + "): " + s.Reason;
-  }
-  return text;
-}
 
 template <typename T>
 std::vector<T> TSHPImport::Centre(const std::vector<T> &plane, int w, int h, int W, int H) {
@@ -216,6 +70,7 @@ void TSHPImport::Reset() {
   Lines.clear();
   ImportFileProblem.clear();
   SkippedLines.clear();
+  IdleLines.clear();
   SourceStart = 0;
   SourceCount = 1;
   DestStart = 0;
@@ -276,7 +131,7 @@ void TSHPImport::PrepareImport(const fs::path &shpFileName, const fs::path &targ
       const auto mappings = ParsedLines();
       CheckDestinations(mappings, ImportSprite->FrameCount(), "sprite");
       for (const auto &m : mappings)
-        total += m.SourceCount > 0 && m.DestCount > 0 && ShpFrameCount() > 0 ? m.DestCount : 0;
+        total += !MappingImportsNothing(m) && ShpFrameCount() > 0 ? m.DestCount : 0;
       ApplyMappingsTo(*ImportSprite, mappings, step);
     }
   } catch (...) {
@@ -302,6 +157,7 @@ void TSHPImport::ReadCheckedList(const fs::path &f, bool refuseUseless) {
     throw Error(f, "no line of the list can be used: " + DescribeSkippedLines(checked.Skipped, "; "));
   Lines = std::move(checked.Lines);
   SkippedLines = std::move(checked.Skipped);
+  IdleLines = std::move(checked.Idle);
 }
 
 void TSHPImport::Measure() {
@@ -421,14 +277,9 @@ std::vector<uint8_t> TSHPImport::SynthesiseZBuffer(const std::vector<uint8_t> &o
 
 void TSHPImport::CheckDestinations(const std::vector<TSHPMapping> &mappings, int spriteFrames,
                                    const char *what) const {
-  for (const auto &m : mappings) {
-    if (m.SourceCount <= 0 || m.DestCount <= 0)
-      continue;
-    if (m.DestStart < 0 || int64_t{m.DestStart} + m.DestCount > spriteFrames)
-      throw Error("mapping " + FormatMapping(m) + ": destination frames " + std::to_string(m.DestStart) +
-                  " to " + std::to_string(int64_t{m.DestStart} + m.DestCount - 1) + " lie outside the " +
-                  std::to_string(spriteFrames) + " frames of the " + what);
-  }
+  for (const auto &m : mappings)
+    if (const std::string problem = MappingProblem(m, spriteFrames, what); !problem.empty())
+      throw Error("mapping " + FormatMapping(m) + ": " + problem);
 }
 
 void TSHPImport::ImportFrames(const TSHPMapping &mapping) {
@@ -438,7 +289,7 @@ void TSHPImport::ImportFrames(const TSHPMapping &mapping) {
 }
 
 void TSHPImport::ImportFramesInto(TKQF &sprite, const TSHPMapping &m, const TStep &step) {
-  if (m.SourceCount <= 0 || m.DestCount <= 0)
+  if (MappingImportsNothing(m))
     return;
   CheckDestinations({m}, sprite.FrameCount(), "sprite");
   TSHP &shp = *ImportSHP;
@@ -509,36 +360,31 @@ void TSHPImport::ApplyShadowMappings(TKQF &sprite) {
   }
 }
 
-bool TSHPImport::ClickShpStrip(int x, bool leftButton) {
-  if (!ImportSHP || x < 0)
-    return false;
-  const int cell = x / (ImportSHP->Width + StripCellMargin);
-  if (cell >= ImportSHP->FrameCount())
-    return false;
-  if (leftButton)
-    SourceStart = cell;
+void TSHPImport::PickShpFrame(int frame, bool first) {
+  if (frame < 0 || frame >= ShpFrameCount())
+    return;
+  if (first)
+    SourceStart = frame;
   else
-    SourceCount = cell - SourceStart + 1;
-  return true;
+    SourceCount = frame - SourceStart + 1;
 }
 
-bool TSHPImport::ClickSpriteStrip(int x, bool leftButton) {
-  if (!ImportSprite || x < 0)
-    return false;
-  const int cell = x / (ImportSprite->Width + StripCellMargin);
-  if (cell >= ImportSprite->FrameCount())
-    return false;
-  if (leftButton)
-    DestStart = cell;
+void TSHPImport::PickSpriteFrame(int frame, bool first) {
+  if (frame < 0 || frame >= SpriteFrameCount())
+    return;
+  if (first)
+    DestStart = frame;
   else
-    DestCount = cell - DestStart + 1;
-  return true;
+    DestCount = frame - DestStart + 1;
 }
 
 void TSHPImport::AddMapping() {
   const TSHPMapping m = CurrentMapping();
   if (!ImportSHP || !ImportSprite)
     throw Error("no import has been prepared");
+  if (MappingImportsNothing(m))
+    throw Error("The mapping " + FormatMapping(m) +
+                " cannot be added: a count of 0 or less imports nothing.");
   if (const std::string problem = MappingProblem(m, ImportSprite->FrameCount()); !problem.empty())
     throw Error("The mapping " + FormatMapping(m) + " cannot be added: " + problem + ".");
   ImportFrames(m);

@@ -6,8 +6,9 @@
 // and forwards the user's clicks to it.
 #include "base/Progress.h"
 #include "colour/Palette16.h"
+#include "document/ChannelFile.h"
 #include "document/KQF.h"
-#include "document/KQ_File.h"
+#include "shp/core/ImportList.h"
 #include "shp/core/SHP.h"
 
 #include <cstdint>
@@ -20,54 +21,6 @@
 
 namespace kq {
 
-// Source start, source count, destination start, destination count.
-struct TSHPMapping {
-  int32_t SourceStart = 0;
-  int32_t SourceCount = 0;
-  int32_t DestStart = 0;
-  int32_t DestCount = 0;
-  friend bool operator==(const TSHPMapping &, const TSHPMapping &) = default;
-};
-
-// One list line: pieces split at every comma and trimmed of blanks, each an optional
-// sign and decimal digits that fit 32 bits; anything else, and a missing piece, is 0.
-TSHPMapping ParseMapping(std::string_view line);
-std::vector<TSHPMapping> ParseMappings(const std::vector<std::string> &lines);
-std::string FormatMapping(const TSHPMapping &mapping);
-
-// The .import text: lines end at CR LF, LF or CR (a final line end adds no empty line).
-std::vector<std::string> SplitImportLines(std::string_view text);
-// Every line followed by CR LF; an empty list gives an empty text.
-std::string JoinImportLines(const std::vector<std::string> &lines);
-std::vector<std::string> ReadImportFile(const std::filesystem::path &fileName);
-void WriteImportFile(const std::filesystem::path &fileName, const std::vector<std::string> &lines);
-
-// Index of the source frame for destination frame i of a mapping, before clamping.
-int64_t MappingSourceFrame(const TSHPMapping &mapping, int64_t i);
-
-// Why a mapping cannot be used with a sprite of spriteFrames frames (a count of 0 or
-// less, which would import nothing, or destination frames outside the sprite); empty
-// when it can.
-std::string MappingProblem(const TSHPMapping &mapping, int spriteFrames);
-
-// A line of a mapping list left out, with its place in the list (from 1) and why.
-struct TSkippedMappingLine {
-  int LineNumber = 0;
-  std::string Line;
-  std::string Reason;
-};
-// The lines of a list a sprite can take, in their order, and those left out. One bad
-// line costs only itself. Blank lines are no mappings and are dropped without a word.
-struct TCheckedMappingList {
-  std::vector<std::string> Lines;
-  std::vector<TSkippedMappingLine> Skipped;
-};
-TCheckedMappingList CheckMappingLines(const std::vector<std::string> &lines, int spriteFrames);
-// "line 2 (0,1,16,1): destination frames 16 to 16 lie outside the 16 frames of the
-// sprite", one per skipped line, joined by separator.
-std::string DescribeSkippedLines(const std::vector<TSkippedMappingLine> &skipped,
-                                 const std::string &separator = "\n");
-
 class TSHPImport {
 public:
   // Where a preparation takes its mapping list from: the .import file beside the SHP,
@@ -76,9 +29,6 @@ public:
 
   // Frame planes of all sprite frames together may not need more than this.
   static constexpr uint64_t MaxSpriteBytes = uint64_t{2} << 30;
-  // The two frame strips give each frame a cell this many columns wider than its
-  // picture; clicks are mapped to frames with it.
-  static constexpr int StripCellMargin = 4;
 
   // Where ChoosePalette looks; empty means the program's palette folder. Also used
   // for the isometric palette of the SHP.
@@ -101,9 +51,13 @@ public:
   // Why the .import file beside the SHP could not be read; empty when it was read or
   // there was none. The list then starts empty and the sprite holds the companion frames.
   std::string ImportFileProblem;
-  // The lines of the last list read (beside the SHP or loaded) that were left out;
-  // every other line is in Lines, in its order.
-  std::vector<TSkippedMappingLine> SkippedLines;
+  // The lines of the last list read (beside the SHP or loaded) that were left out,
+  // their destination lying outside the sprite; every other line is in Lines, in its
+  // order.
+  std::vector<TMappingLineNote> SkippedLines;
+  // The lines of that list that import nothing (a count of 0 or less); they stay in
+  // Lines.
+  std::vector<TMappingLineNote> IdleLines;
 
   // Measured once per preparation, reused by the shadow pass.
   uint16_t SpriteMinZ = 0;
@@ -140,10 +94,12 @@ public:
 
   // The user's actions.
   TSHPMapping CurrentMapping() const { return {SourceStart, SourceCount, DestStart, DestCount}; }
-  // A click on the SHP strip at x: the left button picks the start frame, any other
-  // the count up to that frame. Returns false for a point beside every frame.
-  bool ClickShpStrip(int x, bool leftButton);
-  bool ClickSpriteStrip(int x, bool leftButton);
+  // A frame of the SHP picked as the first of the source range (first) or as its last,
+  // which sets the count up to it (0 or less for a frame before the first). A frame
+  // outside the SHP changes nothing.
+  void PickShpFrame(int frame, bool first);
+  // The same on the sprite's frames, for the destination range.
+  void PickSpriteFrame(int frame, bool first);
   // Imports the current mapping and adds its line to the list. A mapping with a count
   // of 0 or less, or one outside the sprite, is refused with a kq::Error.
   void AddMapping();
@@ -151,9 +107,10 @@ public:
   // the line; other mappings over those frames are not applied again. Destination
   // frames outside the sprite (a line that imported nothing) are left out.
   void DeleteMapping(int index);
-  // Replaces the list with the usable lines of a .import file (the others go to
-  // SkippedLines) and applies them to the companion frames afresh. A file that cannot
-  // be read, or of whose lines none can be used, changes nothing (kq::Error).
+  // Replaces the list with the lines of a .import file the sprite can take (the others
+  // go to SkippedLines; those that import nothing stay, named in IdleLines) and applies
+  // them to the companion frames afresh. A file that cannot be read, or whose every line points
+  // outside the sprite, changes nothing (kq::Error).
   void LoadMappings(const std::filesystem::path &fileName);
 
   // name.kqf, name.import and, with shadows and a .kqs beside the target,
@@ -182,9 +139,9 @@ private:
   void CheckDestinations(const std::vector<TSHPMapping> &mappings, int spriteFrames, const char *what) const;
   std::vector<TSHPMapping> ParsedLines() const;
   void ReadListBesideShp();
-  // A .import file's usable lines into Lines and the others into SkippedLines. Throws
-  // kq::Error when the file cannot be read, or when refuseUseless and none of its lines
-  // can be used, changing nothing.
+  // A .import file's lines into Lines, SkippedLines and IdleLines. Throws kq::Error
+  // when the file cannot be read, or when refuseUseless and every line of it is
+  // skipped, changing nothing.
   void ReadCheckedList(const std::filesystem::path &f, bool refuseUseless);
   std::unique_ptr<TKQF> NewSprite(const TKQ_File &channel) const;
   std::vector<uint8_t> SynthesiseZBuffer(const std::vector<uint8_t> &opacity, int width, int height) const;

@@ -3,11 +3,13 @@
 #include "base/Error.h"
 #include "shp/core/Format40Encoder.h"
 #include "shp/core/Format80Encoder.h"
+#include "shp/core/ShpLayout.h"
 #include "shp/core/ZeroRunEncoder.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -15,22 +17,12 @@ namespace kq {
 
 namespace {
 
-constexpr size_t kTDHeaderSize = 14;
-constexpr size_t kTDEntrySize = 8;
-constexpr size_t kTSHeaderSize = 8;
-constexpr size_t kTSFrameHeaderSize = 24;
-constexpr uint8_t kFormat80 = 0x80;
-constexpr uint8_t kFormat40OverKey = 0x40;
-constexpr uint8_t kFormat40OverPrevious = 0x20;
 // What the games' files hold in the reference fields of a 0x20 frame: the index of the
 // 0x40 frame its chain starts with, and this format byte.
 constexpr uint8_t kChainReferenceFormat = 0x48;
-// Compression flags of a Tiberian Sun frame; bit 1 is what the reader tests.
-constexpr uint32_t kRawRows = 1;
-constexpr uint32_t kZeroRuns = 3;
-// The reader takes a file ending in a 0 byte and "EXTRA" for one with a trailer.
-constexpr uint8_t kTrailerTail[6] = {0, 'E', 'X', 'T', 'R', 'A'};
-constexpr size_t kTrailerSize = 778;
+// Readers take a Format40 frame's reference as a 16-bit offset (OpenRA's loader reads
+// no more): only a key frame starting below 64 KiB can be the base of such a delta.
+constexpr uint64_t kMaxReferenceOffset = 0xFFFF;
 
 void Put16(std::vector<uint8_t> &out, size_t at, uint64_t v) {
   out[at] = static_cast<uint8_t>(v & 0xFF);
@@ -100,101 +92,138 @@ void CheckPlanes(const TShpIndexFrames &frames) {
 std::vector<uint8_t> WriteTD(const TShpIndexFrames &frames, bool keyFramesOnly,
                              const TShpWriteProgress &progress) {
   const size_t n = frames.Frames.size();
-  const size_t dataStart = kTDHeaderSize + (n + 2) * kTDEntrySize;
+  const size_t dataStart = ShpTDHeaderSize + (n + 2) * ShpTDEntrySize;
   std::vector<uint8_t> file(dataStart, 0);
   Put16(file, 0, n);
   Put16(file, 6, static_cast<uint64_t>(frames.Width));
   Put16(file, 8, static_cast<uint64_t>(frames.Height));
   struct TEntry {
     uint64_t Offset = 0;
-    uint8_t Format = kFormat80;
+    uint64_t Size = 0;
+    uint8_t Format = ShpFormat80;
     uint64_t Reference = 0;
     uint8_t ReferenceFormat = 0;
   };
   std::vector<TEntry> entries(n);
-  // Frames already written as a key frame or as a delta over a named key frame, found
-  // again by their planes: an equal frame takes the same entry. Deltas over the frame
-  // before are not shared, since their data means something only after that frame.
-  std::unordered_multimap<uint64_t, size_t> shared;
+  // Every frame has data of its own: readers look frames up by their data offset, so no
+  // two entries may share one. A frame equal to an earlier one costs little all the
+  // same: its key frame is encoded once and copied, and it can be a delta of no change
+  // over that key frame, or the earlier frame's delta over its key frame again.
+  struct TKnownPlane {
+    size_t Frame;                     // its first frame
+    size_t KeySize;                   // the size of its key frame code
+    uint64_t KeyOffset;               // where that code lies in the file; 0 until written
+    std::optional<size_t> Standalone; // its first frame written as a key frame or a 0x40 delta
+  };
+  std::unordered_multimap<uint64_t, TKnownPlane> known;
   TFormat80Encoder keyEncoder;
   TFormat40Encoder deltaEncoder;
-  std::vector<uint8_t> key, overKey, overPrevious;
-  size_t lastKey = 0;    // the key frame deltas of format 0x40 build on
+  std::vector<uint8_t> key, overKey, overSame, overPrevious;
+  // The key frame deltas of format 0x40 build on: the latest one a reference can name.
+  std::optional<size_t> baseKey;
   size_t chainStart = 0; // the 0x40 frame a run of 0x20 frames follows
   bool inChain = false;
   size_t largest = 0;
   for (size_t f = 0; f < n; ++f) {
     const std::vector<uint8_t> &plane = frames.Frames[f];
     const uint64_t hash = HashBytes(plane);
-    const auto [first, last] = shared.equal_range(hash);
-    const auto same =
-        std::find_if(first, last, [&](const auto &e) { return frames.Frames[e.second] == plane; });
-    if (same != last) {
-      entries[f] = entries[same->second];
-      // A shared key frame is the key frame from here on; a shared delta over a key
-      // frame starts a chain of its own.
-      if (entries[f].Format == kFormat80) {
-        lastKey = f;
-        inChain = false;
-      } else {
-        chainStart = f;
-        inChain = true;
-      }
-    } else {
-      // The smallest of a key frame, a delta over the last key frame and, inside a
-      // chain, a delta over the frame before.
-      key.clear();
+    const auto [first, last] = known.equal_range(hash);
+    auto same =
+        std::find_if(first, last, [&](const auto &e) { return frames.Frames[e.second.Frame] == plane; });
+    key.clear();
+    if (same == last) {
       keyEncoder.Encode(plane, key);
-      size_t keySize = key.size();
-      size_t size40 = SIZE_MAX;
-      size_t size20 = SIZE_MAX;
-      if (!keyFramesOnly && f > 0) {
-        overKey.clear();
-        size40 = deltaEncoder.Encode(frames.Frames[lastKey], plane, overKey);
-        if (inChain) {
-          overPrevious.clear();
-          size20 = deltaEncoder.Encode(frames.Frames[f - 1], plane, overPrevious);
-        }
-      }
-      TEntry &entry = entries[f];
-      entry.Offset = file.size();
-      if (keySize <= size40 && keySize <= size20) {
-        file.insert(file.end(), key.begin(), key.end());
-        shared.emplace(hash, f);
-        lastKey = f;
-        inChain = false;
-      } else if (size40 <= size20) {
-        file.insert(file.end(), overKey.begin(), overKey.end());
-        shared.emplace(hash, f);
-        entry.Format = kFormat40OverKey;
-        entry.Reference = entries[lastKey].Offset;
-        entry.ReferenceFormat = kFormat80;
-        chainStart = f;
-        inChain = true;
-      } else {
-        file.insert(file.end(), overPrevious.begin(), overPrevious.end());
-        entry.Format = kFormat40OverPrevious;
-        entry.Reference = chainStart;
-        entry.ReferenceFormat = kChainReferenceFormat;
-      }
-      largest = std::max<size_t>(largest, file.size() - entry.Offset);
-      if (file.size() > MaxTDFileSize)
-        throw Error("the frames need more than the " + std::to_string(MaxTDFileSize >> 20) +
-                    " MiB the Tiberian Dawn / Red Alert layout can address");
+      same = known.emplace(hash, TKnownPlane{f, key.size(), 0, std::nullopt});
     }
+    TKnownPlane &seen = same->second;
+    // The smallest of a key frame, a delta over the base key frame, a delta as the equal
+    // frame before has it and, inside a chain, a delta over the frame before.
+    size_t size40 = SIZE_MAX;
+    size_t sizeSame = SIZE_MAX;
+    size_t size20 = SIZE_MAX;
+    uint64_t sameReference = 0;
+    // No delta is smaller than one of no change: with that, the others are not tried.
+    bool noChange = false;
+    if (!keyFramesOnly && seen.Standalone) {
+      const TEntry &earlier = entries[*seen.Standalone];
+      overSame.clear();
+      if (earlier.Format == ShpFormat40OverKey) {
+        sameReference = earlier.Reference;
+        overSame.assign(file.begin() + static_cast<ptrdiff_t>(earlier.Offset),
+                        file.begin() + static_cast<ptrdiff_t>(earlier.Offset + earlier.Size));
+        sizeSame = overSame.size();
+      } else if (earlier.Offset <= kMaxReferenceOffset) {
+        sameReference = earlier.Offset;
+        sizeSame = deltaEncoder.Encode(plane, plane, overSame);
+        noChange = true;
+      }
+    }
+    if (!keyFramesOnly && baseKey && !noChange) {
+      overKey.clear();
+      size40 = deltaEncoder.Encode(frames.Frames[*baseKey], plane, overKey);
+    }
+    if (!keyFramesOnly && inChain && !noChange) {
+      overPrevious.clear();
+      size20 = deltaEncoder.Encode(frames.Frames[f - 1], plane, overPrevious);
+    }
+    TEntry &entry = entries[f];
+    entry.Offset = file.size();
+    const auto startChain = [&](const std::vector<uint8_t> &code, uint64_t reference) {
+      file.insert(file.end(), code.begin(), code.end());
+      entry.Format = ShpFormat40OverKey;
+      entry.Reference = reference;
+      entry.ReferenceFormat = ShpFormat80;
+      chainStart = f;
+      inChain = true;
+      if (!seen.Standalone)
+        seen.Standalone = f;
+    };
+    if (seen.KeySize <= std::min({size40, sizeSame, size20})) {
+      if (seen.KeyOffset != 0) {
+        file.resize(file.size() + seen.KeySize);
+        std::copy_n(file.begin() + static_cast<ptrdiff_t>(seen.KeyOffset), seen.KeySize,
+                    file.begin() + static_cast<ptrdiff_t>(entry.Offset));
+      } else {
+        if (key.empty())
+          keyEncoder.Encode(plane, key);
+        file.insert(file.end(), key.begin(), key.end());
+        seen.KeyOffset = entry.Offset;
+      }
+      if (entry.Offset <= kMaxReferenceOffset) {
+        baseKey = f;
+        // A key frame a reference can name is the best standalone copy there is.
+        if (!seen.Standalone || entries[*seen.Standalone].Format != ShpFormat80)
+          seen.Standalone = f;
+      }
+      inChain = false;
+    } else if (size40 <= std::min(sizeSame, size20)) {
+      startChain(overKey, entries[*baseKey].Offset);
+    } else if (sizeSame <= size20) {
+      startChain(overSame, sameReference);
+    } else {
+      file.insert(file.end(), overPrevious.begin(), overPrevious.end());
+      entry.Format = ShpFormat40OverPrevious;
+      entry.Reference = chainStart;
+      entry.ReferenceFormat = kChainReferenceFormat;
+    }
+    entry.Size = file.size() - entry.Offset;
+    largest = std::max<size_t>(largest, entry.Size);
+    if (file.size() > MaxTDFileSize)
+      throw Error("the frames need more than the " + std::to_string(MaxTDFileSize >> 20) +
+                  " MiB the Tiberian Dawn / Red Alert layout can address");
     if (progress)
       progress(static_cast<int>(f + 1), static_cast<int>(n));
   }
   Put16(file, 10, std::min<size_t>(largest, 0xFFFF));
   for (size_t f = 0; f < n; ++f) {
-    const size_t at = kTDHeaderSize + f * kTDEntrySize;
+    const size_t at = ShpTDHeaderSize + f * ShpTDEntrySize;
     Put24(file, at, entries[f].Offset);
     file[at + 3] = entries[f].Format;
     Put24(file, at + 4, entries[f].Reference);
     file[at + 7] = entries[f].ReferenceFormat;
   }
   // Entry n holds the end of the data; entry n + 1 stays zero.
-  Put24(file, kTDHeaderSize + n * kTDEntrySize, file.size());
+  Put24(file, ShpTDHeaderSize + n * ShpTDEntrySize, file.size());
   return file;
 }
 
@@ -229,7 +258,7 @@ TBox NonZeroBox(const uint8_t *plane, size_t width, size_t height) {
 std::vector<uint8_t> WriteTS(const TShpIndexFrames &frames, const TShpWriteProgress &progress) {
   const size_t n = frames.Frames.size();
   const size_t width = static_cast<size_t>(frames.Width);
-  std::vector<uint8_t> file(kTSHeaderSize + n * kTSFrameHeaderSize, 0);
+  std::vector<uint8_t> file(ShpTSHeaderSize + n * ShpTSFrameHeaderSize, 0);
   Put16(file, 2, width);
   Put16(file, 4, static_cast<uint64_t>(frames.Height));
   Put16(file, 6, n);
@@ -238,7 +267,7 @@ std::vector<uint8_t> WriteTS(const TShpIndexFrames &frames, const TShpWriteProgr
   for (size_t f = 0; f < n; ++f) {
     const uint8_t *plane = frames.Frames[f].data();
     const TBox box = NonZeroBox(plane, width, static_cast<size_t>(frames.Height));
-    const size_t header = kTSHeaderSize + f * kTSFrameHeaderSize;
+    const size_t header = ShpTSHeaderSize + f * ShpTSFrameHeaderSize;
     if (box.Width > 0) {
       // Zero-run lines when they are smaller than the raw rows.
       runs.clear();
@@ -250,7 +279,7 @@ std::vector<uint8_t> WriteTS(const TShpIndexFrames &frames, const TShpWriteProgr
         for (size_t r = 0; r < box.Height; ++r)
           std::memcpy(runs.data() + r * box.Width, plane + (box.Top + r) * width + box.Left, box.Width);
       }
-      const uint32_t flags = zeroRuns ? kZeroRuns : kRawRows;
+      const uint32_t flags = zeroRuns ? ShpTSZeroRuns : ShpTSRawRows;
       // The rows' meaning depends on the rectangle's size and the flags, not on its place.
       const uint64_t tag = (uint64_t{flags} << 32) | (box.Width << 16) | box.Height;
       uint64_t hash = 0;
@@ -269,14 +298,18 @@ std::vector<uint8_t> WriteTS(const TShpIndexFrames &frames, const TShpWriteProgr
       Put16(file, header + 6, box.Height);
       Put32(file, header + 8, flags);
       Put32(file, header + 20, offset);
+    } else {
+      // No rectangle and no data, marked as the games' own files mark it: a loader
+      // takes a first frame of 0 x 0 with type 0 for no SHP file at all.
+      Put32(file, header + 8, ShpTSEmptyFrame);
     }
     if (progress)
       progress(static_cast<int>(f + 1), static_cast<int>(n));
   }
   // Raw rows could end in the bytes of the trailer's mark; one byte more keeps the
   // reader from taking the last frame's pixels for a palette.
-  if (file.size() >= kTrailerSize &&
-      std::equal(std::begin(kTrailerTail), std::end(kTrailerTail), file.end() - 6))
+  if (file.size() >= ShpTrailerSize && std::equal(ShpTrailerTail.begin(), ShpTrailerTail.end(),
+                                                  file.end() - static_cast<ptrdiff_t>(ShpTrailerTail.size())))
     file.push_back(0);
   return file;
 }

@@ -4,7 +4,7 @@
 #include "base/FileIO.h"
 #include "document/KQF.h"
 #include "document/KQLoader.h"
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 #include "widgets/ImageView.h"
 #include "widgets/OutputNames.h"
 #include "widgets/PathText.h"
@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <exception>
 #include <new>
-#include <system_error>
 
 namespace kq {
 
@@ -52,11 +51,6 @@ public:
   TBusyCursor(const TBusyCursor &) = delete;
   TBusyCursor &operator=(const TBusyCursor &) = delete;
 };
-
-bool FileExists(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
 
 QString EnumName(std::string_view name) {
   return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
@@ -97,14 +91,6 @@ TFrmSHPExport::TFrmSHPExport(QWidget *parent) : QDialog(parent) {
 
 TFrmSHPExport::~TFrmSHPExport() = default;
 
-TUserPrompts &TFrmSHPExport::Prompts() {
-  if (prompts_ != nullptr)
-    return *prompts_;
-  if (!qtPrompts_)
-    qtPrompts_ = std::make_unique<TQtPrompts>();
-  return *qtPrompts_;
-}
-
 void TFrmSHPExport::BuildForm() {
   auto *outer = MakeChild<QVBoxLayout>(this);
   auto *grid = MakeChild<QGridLayout>(static_cast<QWidget *>(nullptr));
@@ -117,9 +103,17 @@ void TFrmSHPExport::BuildForm() {
   grid->addWidget(FileEdit, 0, 1);
   FileButton = MakeChild<QPushButton>(this, QStringLiteral("Choose..."));
   grid->addWidget(FileButton, 0, 2);
+  DefaultsLabel = MakeChild<QLabel>(this);
+  DefaultsLabel->setTextFormat(Qt::PlainText);
+  DefaultsLabel->setWordWrap(true);
+  // Two lines, whatever the reason says, so that the form does not move as names change.
+  DefaultsLabel->setMinimumHeight(2 * DefaultsLabel->fontMetrics().lineSpacing());
+  DefaultsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  grid->addWidget(DefaultsLabel, 1, 1, 1, 2);
 
-  grid->addWidget(RowCaption(this, "Layout:"), 1, 0);
+  grid->addWidget(RowCaption(this, "Layout:"), 2, 0);
   LayoutBox = MakeChild<QComboBox>(this);
+  LayoutBox->setPlaceholderText(QStringLiteral("Choose the layout"));
   LayoutBox->addItem(QString::fromLatin1(ShpLayoutName(TShpLayout::TiberianSun)),
                      static_cast<int>(TShpLayout::TiberianSun));
   LayoutBox->addItem(QString::fromLatin1(ShpLayoutName(TShpLayout::TiberianDawn)),
@@ -129,13 +123,13 @@ void TFrmSHPExport::BuildForm() {
   KeyFramesCheck = MakeChild<QCheckBox>(this, QStringLiteral("Key frames only (no Format40 deltas)"));
   layoutRow->addWidget(KeyFramesCheck);
   layoutRow->addStretch(1);
-  grid->addLayout(layoutRow, 1, 1);
+  grid->addLayout(layoutRow, 2, 1);
 
-  grid->addWidget(RowCaption(this, "Palette:"), 2, 0);
+  grid->addWidget(RowCaption(this, "Palette:"), 3, 0);
   FolderPaletteRadio =
       MakeChild<QRadioButton>(this, QStringLiteral("The one the game reader chooses for the file's name"));
   FolderPaletteRadio->setChecked(true);
-  grid->addWidget(FolderPaletteRadio, 2, 1, 1, 2);
+  grid->addWidget(FolderPaletteRadio, 3, 1, 1, 2);
   FilePaletteRadio = MakeChild<QRadioButton>(this, QStringLiteral("This file:"));
   auto *paletteGroup = MakeChild<QButtonGroup>(this);
   paletteGroup->addButton(FolderPaletteRadio);
@@ -144,23 +138,23 @@ void TFrmSHPExport::BuildForm() {
   paletteRow->addWidget(FilePaletteRadio);
   PaletteEdit = MakeChild<QLineEdit>(this);
   paletteRow->addWidget(PaletteEdit, 1);
-  grid->addLayout(paletteRow, 3, 1);
+  grid->addLayout(paletteRow, 4, 1);
   PaletteButton = MakeChild<QPushButton>(this, QStringLiteral("Choose..."));
-  grid->addWidget(PaletteButton, 3, 2);
+  grid->addWidget(PaletteButton, 4, 2);
   PaletteLabel = MakeChild<QLabel>(this);
   PaletteLabel->setWordWrap(true);
   PaletteLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  grid->addWidget(PaletteLabel, 4, 1, 1, 2);
+  grid->addWidget(PaletteLabel, 5, 1, 1, 2);
 
-  grid->addWidget(RowCaption(this, "Shadows:"), 5, 0);
+  grid->addWidget(RowCaption(this, "Shadows:"), 6, 0);
   auto *shadowRow = MakeChild<QHBoxLayout>(static_cast<QWidget *>(nullptr));
   ShadowsCheck = MakeChild<QCheckBox>(this, QStringLiteral("Shadow frames from:"));
   shadowRow->addWidget(ShadowsCheck);
   ShadowsEdit = MakeChild<QLineEdit>(this);
   shadowRow->addWidget(ShadowsEdit, 1);
-  grid->addLayout(shadowRow, 5, 1);
+  grid->addLayout(shadowRow, 6, 1);
   ShadowsButton = MakeChild<QPushButton>(this, QStringLiteral("Choose..."));
-  grid->addWidget(ShadowsButton, 5, 2);
+  grid->addWidget(ShadowsButton, 6, 2);
 
   auto *previews = MakeChild<QGridLayout>(static_cast<QWidget *>(nullptr));
   previews->addWidget(MakeChild<QLabel>(this, QStringLiteral("Frame 1 of the sprite")), 0, 0,
@@ -197,12 +191,18 @@ void TFrmSHPExport::BuildForm() {
 
   connect(FileEdit, &QLineEdit::textEdited, this, [this] { ScheduleRecompute(); });
   connect(PaletteEdit, &QLineEdit::textEdited, this, [this] {
+    paletteChosen_ = true;
     FilePaletteRadio->setChecked(true);
     ScheduleRecompute();
   });
   connect(ShadowsEdit, &QLineEdit::textEdited, this, [this] { ScheduleRecompute(); });
-  connect(LayoutBox, &QComboBox::activated, this, [this] { Recompute(); });
+  connect(LayoutBox, &QComboBox::activated, this, [this] {
+    layoutChosen_ = true;
+    Recompute();
+  });
   connect(FolderPaletteRadio, &QRadioButton::toggled, this, [this] { Recompute(); });
+  // A click on either palette choice is the user's, not a default.
+  connect(paletteGroup, &QButtonGroup::buttonClicked, this, [this] { paletteChosen_ = true; });
   connect(ShadowsCheck, &QCheckBox::toggled, this, [this] { Recompute(); });
   connect(KeyFramesCheck, &QCheckBox::toggled, this, [this] { Recompute(); });
   connect(FileButton, &QPushButton::clicked, this, [this] { FileButtonClick(); });
@@ -216,7 +216,10 @@ void TFrmSHPExport::Prepare(const TKQF &sprite, const fs::path &outFile) {
   Release();
   Accepted = false;
   sprite_ = &sprite;
+  layoutChosen_ = false;
+  paletteChosen_ = false;
   FileEdit->setText(FromPath(outFile));
+  ApplyDefaults(outFile);
   // The shadow sprite of an import, or the sprite's own shadow file, when there is one.
   ShadowsEdit->clear();
   ShadowsCheck->setChecked(false);
@@ -242,11 +245,43 @@ void TFrmSHPExport::Release() {
   recomputeTimer_->stop();
   sprite_ = nullptr;
   prepared_.reset();
+  defaults_ = {};
+  defaultsFor_.clear();
   shadows_.reset();
   shadowsFile_.clear();
   confirmedFile_.clear();
   SpritePreview->SetPicture(QImage());
   GamePreview->SetPicture(QImage());
+}
+
+void TFrmSHPExport::ApplyDefaults(const fs::path &outFile) {
+  defaultsFor_ = outFile;
+  const fs::path spriteFile =
+      sprite_->FileName == UntitledFileName ? fs::path() : ToPath(QString::fromStdString(sprite_->FileName));
+  defaults_ = FindShpExportDefaults(spriteFile, outFile, PaletteFolder);
+  const bool found = defaults_.Source != TShpExportDefaults::TSource::None;
+  if (!layoutChosen_)
+    LayoutBox->setCurrentIndex(found ? LayoutBox->findData(static_cast<int>(defaults_.Layout)) : -1);
+  if (!paletteChosen_) {
+    const QSignalBlocker quiet(FolderPaletteRadio);
+    if (found && !defaults_.Palette.File.empty()) {
+      FilePaletteRadio->setChecked(true);
+      PaletteEdit->setText(FromPath(defaults_.Palette.File));
+    } else {
+      FolderPaletteRadio->setChecked(true);
+    }
+  }
+  if (!found)
+    DefaultsLabel->setText(
+        QStringLiteral("No SHP file tells the layout: there is no SHP file to replace, and "
+                       "none named after the sprite lies beside it."));
+  else if (defaults_.Palette.File.empty())
+    DefaultsLabel->setText(
+        QStringLiteral("Layout preselected: %1; the reader finds no palette for %2.")
+            .arg(QString::fromStdString(defaults_.Why), FromPath(defaults_.ShpFile.filename())));
+  else
+    DefaultsLabel->setText(
+        QStringLiteral("Layout and palette preselected: %1.").arg(QString::fromStdString(defaults_.Why)));
 }
 
 fs::path TFrmSHPExport::OutFile() const {
@@ -264,16 +299,15 @@ const TKQF *TFrmSHPExport::Shadows() {
     shadowsFile_ = file;
     if (file.empty())
       throw Error("no shadow sprite is named");
-    const TSpriteKind kind = SpriteKindOf(file);
-    shadows_ = LoadSpriteFile(file, kind, false);
-    RequireKqfMagic(*shadows_, file, kind);
+    shadows_ = LoadSpriteFile(file, false);
   }
   return shadows_.get();
 }
 
 void TFrmSHPExport::UpdateControls() {
-  const bool ts = LayoutBox->currentData().toInt() == static_cast<int>(TShpLayout::TiberianSun);
-  KeyFramesCheck->setEnabled(!ts);
+  const int layout = LayoutBox->currentIndex() < 0 ? 0 : LayoutBox->currentData().toInt();
+  const bool ts = layout == static_cast<int>(TShpLayout::TiberianSun);
+  KeyFramesCheck->setEnabled(layout == static_cast<int>(TShpLayout::TiberianDawn));
   ShadowsCheck->setEnabled(ts);
   ShadowsEdit->setEnabled(ts && ShadowsCheck->isChecked());
   ShadowsButton->setEnabled(ts);
@@ -300,6 +334,14 @@ void TFrmSHPExport::Recompute() {
       throw Error(out,
                   "not an SHP file name: it must end in .shp or a theater's extension (.tem, .sno, .urb, "
                   ".lun, .des, .ubn, .int, .win)");
+    // Another file to write may be another file to replace: its defaults, where the
+    // user has not chosen.
+    if (out != defaultsFor_) {
+      ApplyDefaults(out);
+      UpdateControls();
+    }
+    if (LayoutBox->currentIndex() < 0)
+      throw Error("choose the layout");
     TShpExportOptions options;
     options.Layout = static_cast<TShpLayout>(LayoutBox->currentData().toInt());
     options.PaletteFolder = PaletteFolder;
@@ -308,6 +350,12 @@ void TFrmSHPExport::Recompute() {
       options.PaletteFile = ToPath(PaletteEdit->text().trimmed());
       if (options.PaletteFile.empty())
         throw Error("choose the palette file");
+      // The defaults' palette keeps what the reader took their file for.
+      if (defaults_.Source != TShpExportDefaults::TSource::None &&
+          options.PaletteFile == defaults_.Palette.File && *options.Layout == defaults_.Layout) {
+        options.PaletteFile.clear();
+        options.Defaults = defaults_;
+      }
     }
     const bool withShadows = ShadowsCheck->isEnabled() && ShadowsCheck->isChecked();
     prepared_ = PrepareShpExport(*sprite_, withShadows ? Shadows() : nullptr, out, options);
@@ -320,11 +368,15 @@ void TFrmSHPExport::Recompute() {
   }
   const TShpExportPalette &palette = prepared_->Palette;
   QString used = QStringLiteral("Uses ") + FromPath(palette.File);
+  const QString reading = QStringLiteral("%1 %2 file, theater %3")
+                              .arg(EnumName(SHPGameNames[static_cast<size_t>(palette.Game)]),
+                                   EnumName(SHPPaletteKindNames[static_cast<size_t>(palette.Kind)]),
+                                   EnumName(SHPTheaterNames[static_cast<size_t>(palette.Theater)]));
   if (palette.Automatic)
-    used += QStringLiteral(": the reader's choice for a %1 %2 file, theater %3")
-                .arg(EnumName(SHPGameNames[static_cast<size_t>(palette.Game)]),
-                     EnumName(SHPPaletteKindNames[static_cast<size_t>(palette.Kind)]),
-                     EnumName(SHPTheaterNames[static_cast<size_t>(palette.Theater)]));
+    used += QStringLiteral(": the reader's choice for a ") + reading;
+  else if (!palette.ChosenFor.empty())
+    used += QStringLiteral(": the reader's choice for %1, a ").arg(FromPath(palette.ChosenFor.filename())) +
+            reading;
   if (!palette.IsoFile.empty())
     used += QStringLiteral("; frame 4 with ") + FromPath(palette.IsoFile);
   PaletteLabel->setText(used);
@@ -374,9 +426,12 @@ void TFrmSHPExport::PaletteButtonClick() {
   if (chosen.isEmpty())
     return;
   PaletteEdit->setText(chosen);
-  // The layout follows the palette's game; it can still be changed afterwards.
-  const TShpLayout layout = ShpLayoutOfPalette(ToPath(chosen));
-  LayoutBox->setCurrentIndex(LayoutBox->findData(static_cast<int>(layout)));
+  paletteChosen_ = true;
+  // The layout follows the palette's game folder; it can still be changed afterwards.
+  if (const std::optional<TShpLayout> layout = ShpLayoutOfPalette(ToPath(chosen))) {
+    LayoutBox->setCurrentIndex(LayoutBox->findData(static_cast<int>(*layout)));
+    layoutChosen_ = true;
+  }
   const QSignalBlocker quiet(FolderPaletteRadio);
   FilePaletteRadio->setChecked(true);
   Recompute();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shp/core/ShpExport.h"
+#include "widgets/UserPrompts.h"
 
 #include <QDialog>
 #include <QString>
@@ -21,7 +22,6 @@ namespace kq {
 
 class TImageView;
 class TKQF;
-class TUserPrompts;
 
 // File > Export > SHP: the sprite written as a game SHP file. The form holds the
 // output's name, the layout, the palette (the one the reader will choose for the file
@@ -40,6 +40,8 @@ public:
 
   QLineEdit *FileEdit = nullptr;
   QPushButton *FileButton = nullptr;
+  // Where the layout and palette offered come from, or that the layout must be chosen.
+  QLabel *DefaultsLabel = nullptr;
   QComboBox *LayoutBox = nullptr;      // Tiberian Sun / Red Alert 2, Tiberian Dawn / Red Alert
   QCheckBox *KeyFramesCheck = nullptr; // Tiberian Dawn / Red Alert: no Format40 deltas
   QRadioButton *FolderPaletteRadio = nullptr;
@@ -61,12 +63,15 @@ public:
 
   // File choosers and messages go through the caller's seam; without one, Qt's own.
   // The seam is borrowed: the caller clears it before it goes.
-  void SetPrompts(TUserPrompts *prompts) { prompts_ = prompts; }
-  TUserPrompts &Prompts();
+  void SetPrompts(TUserPrompts *prompts) { prompts_.Lend(prompts); }
+  TUserPrompts &Prompts() { return prompts_.Get(); }
 
-  // Shows sprite (borrowed while the dialog is open) with outFile offered. A shadow
-  // sprite beside the sprite's file (name_shadows.kqf, else name.kqs) is offered, not
-  // ticked.
+  // Shows sprite (borrowed while the dialog is open) with outFile offered. The layout
+  // and the palette are those of the SHP file outFile replaces, else of the one the
+  // sprite was imported from (FindShpExportDefaults); without either the layout is left
+  // to choose. Naming another file offers its defaults where the user has not chosen.
+  // A shadow sprite beside the sprite's file (name_shadows.kqf, else name.kqs) is
+  // offered, not ticked.
   void Prepare(const TKQF &sprite, const std::filesystem::path &outFile);
   // Forgets the sprite and the worked-out export.
   void Release();
@@ -91,6 +96,9 @@ private:
   void ShowPreviews();
   void ShowProblem(const QString &text);
   std::filesystem::path OutFile() const;
+  // Finds the defaults for outFile and sets the layout and palette the user has not
+  // chosen from them.
+  void ApplyDefaults(const std::filesystem::path &outFile);
   const TKQF *Shadows();
 
   const TKQF *sprite_ = nullptr;
@@ -98,9 +106,12 @@ private:
   std::filesystem::path shadowsFile_;
   std::unique_ptr<TKQF> shadows_;
   std::filesystem::path confirmedFile_; // replacing it was agreed in the chooser
+  TShpExportDefaults defaults_;
+  std::filesystem::path defaultsFor_; // the file name the defaults were found for
+  bool layoutChosen_ = false;         // by the user, so defaults leave it alone
+  bool paletteChosen_ = false;
   QTimer *recomputeTimer_ = nullptr;
-  TUserPrompts *prompts_ = nullptr;
-  std::unique_ptr<TUserPrompts> qtPrompts_;
+  TFormPrompts prompts_;
 };
 
 } // namespace kq

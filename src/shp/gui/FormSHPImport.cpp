@@ -1,6 +1,6 @@
 #include "shp/gui/FormSHPImport.h"
 
-#include "document/Image.h"
+#include "raster/Image.h"
 #include "shp/core/ShpFrameImage.h"
 #include "shp/gui/FrameStrip.h"
 #include "shp/gui/StripBox.h"
@@ -91,7 +91,7 @@ void TFrmSHPImport::BuildForm() {
 
   Image1 = MakeChild<TFrameStrip>(this);
   Image1->SetPictureSource([this](int frame) { return ShpPicture(frame); });
-  Image1->OnMouseUp = [this](Qt::MouseButton button, int x) { Image1MouseUp(button, x); };
+  Image1->OnFrameClicked = [this](Qt::MouseButton button, int frame) { Image1MouseUp(button, frame); };
   ScrollBox1 = MakeStripBox(this, Image1);
   ScrollBox1->installEventFilter(this);
   outer->addWidget(ScrollBox1, kStripStretch);
@@ -102,6 +102,12 @@ void TFrmSHPImport::BuildForm() {
   // which keeps to the bottom.
   auto *middle = MakeChild<QHBoxLayout>(static_cast<QWidget *>(nullptr));
   outer->addLayout(middle);
+  StatusLabel = MakeChild<QLabel>(this);
+  StatusLabel->setTextFormat(Qt::PlainText);
+  StatusLabel->setWordWrap(true);
+  StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  StatusLabel->hide();
+  outer->addWidget(StatusLabel);
   outer->addStretch(1);
 
   auto *values = MakeChild<QGridLayout>(static_cast<QWidget *>(nullptr));
@@ -159,7 +165,7 @@ void TFrmSHPImport::BuildForm() {
   Image2 = MakeChild<TFrameStrip>(this);
   Image2->SetSeparatorsInBandOnly(true);
   Image2->SetPictureSource([this](int frame) { return SpritePicture(frame); });
-  Image2->OnMouseUp = [this](Qt::MouseButton button, int x) { Image2MouseUp(button, x); };
+  Image2->OnFrameClicked = [this](Qt::MouseButton button, int frame) { Image2MouseUp(button, frame); };
   ScrollBox2 = MakeStripBox(this, Image2);
   ScrollBox2->installEventFilter(this);
   outer->addWidget(ScrollBox2, kStripStretch);
@@ -173,14 +179,6 @@ void TFrmSHPImport::BuildForm() {
   connect(HasShadowsCheck, &QCheckBox::toggled, this, &TFrmSHPImport::UpdateShadowsNote);
   DeleteButton->setEnabled(false);
   resize(kClientWidth, kClientHeight);
-}
-
-TUserPrompts &TFrmSHPImport::Prompts() {
-  if (prompts_ != nullptr)
-    return *prompts_;
-  if (!qtPrompts_)
-    qtPrompts_ = std::make_unique<TQtPrompts>();
-  return *qtPrompts_;
 }
 
 void TFrmSHPImport::RunAction(const std::function<void()> &action) {
@@ -240,11 +238,17 @@ bool TFrmSHPImport::PrepareImport(const std::filesystem::path &shpFileName,
                       QStringLiteral("\n\nThe mapping list starts empty; Ok replaces that file with the "
                                      "list made here."),
                   TUserPrompts::TIcon::Warning, {TUserPrompts::TButton::Ok});
-  ReportSkippedLines(Import.ImportFileName());
+  ReportListLines(Import.ImportFileName());
   return true;
 }
 
-void TFrmSHPImport::ReportSkippedLines(const std::filesystem::path &listFile) {
+void TFrmSHPImport::ReportListLines(const std::filesystem::path &listFile) {
+  // The status line takes room from the strips only while it has something to say.
+  StatusLabel->setText(Import.IdleLines.empty()
+                           ? QString()
+                           : FromPath(listFile.filename()) + QStringLiteral(": ") +
+                                 QString::fromStdString(DescribeIdleLines(Import.IdleLines, "; ")));
+  StatusLabel->setVisible(!Import.IdleLines.empty());
   const size_t n = Import.SkippedLines.size();
   if (n == 0)
     return;
@@ -285,6 +289,8 @@ void TFrmSHPImport::Release() {
   Image1->setToolTip({});
   Image2->setToolTip({});
   PaletteLabel->clear();
+  StatusLabel->clear();
+  StatusLabel->hide();
   UpdateShadowsNote();
   UpdateFrameLabels();
 }
@@ -334,13 +340,13 @@ void TFrmSHPImport::RefillList() {
   DeleteButton->setEnabled(false);
 }
 
-void TFrmSHPImport::Image1MouseUp(Qt::MouseButton button, int x) {
-  Import.ClickShpStrip(x, button == Qt::LeftButton);
+void TFrmSHPImport::Image1MouseUp(Qt::MouseButton button, int frame) {
+  Import.PickShpFrame(frame, button == Qt::LeftButton);
   UpdateFrameLabels();
 }
 
-void TFrmSHPImport::Image2MouseUp(Qt::MouseButton button, int x) {
-  Import.ClickSpriteStrip(x, button == Qt::LeftButton);
+void TFrmSHPImport::Image2MouseUp(Qt::MouseButton button, int frame) {
+  Import.PickSpriteFrame(frame, button == Qt::LeftButton);
   UpdateFrameLabels();
 }
 
@@ -384,7 +390,7 @@ void TFrmSHPImport::PngSpeedButton2Click() {
     Import.LoadMappings(ToPath(chosen));
     RefillList();
     Image2->Invalidate(0, Import.SpriteFrameCount());
-    ReportSkippedLines(ToPath(chosen));
+    ReportListLines(ToPath(chosen));
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shp/core/ShpImport.h"
+#include "widgets/UserPrompts.h"
 
 #include <QDialog>
 #include <QImage>
@@ -20,7 +21,6 @@ class QToolButton;
 namespace kq {
 
 class TFrameStrip;
-class TUserPrompts;
 
 // The SHP import: SHP frames mapped onto the frames of a companion-file sprite. The
 // SHP strip runs across the top, the sprite strip across the bottom; a click on a
@@ -57,6 +57,8 @@ public:
   QLabel *ShadowsNote = nullptr;
   // The game palette the SHP's frames are drawn with, or that none was found.
   QLabel *PaletteLabel = nullptr;
+  // The lines of the mapping list read last that import nothing (a count of 0).
+  QLabel *StatusLabel = nullptr;
   QPushButton *Button2 = nullptr; // Ok
   QPushButton *Button1 = nullptr; // Cancel
 
@@ -67,8 +69,8 @@ public:
 
   // Messages and the mapping file chooser go through the caller's seam; without one,
   // through Qt's own. The seam is borrowed: the caller clears it before it goes.
-  void SetPrompts(TUserPrompts *prompts) { prompts_ = prompts; }
-  TUserPrompts &Prompts();
+  void SetPrompts(TUserPrompts *prompts) { prompts_.Lend(prompts); }
+  TUserPrompts &Prompts() { return prompts_.Get(); }
 
   // Loads the SHP and the companion file and shows both strips, whose cells are drawn
   // as they come into view. Throws kq::Error (a file that cannot be read, a file that
@@ -84,8 +86,10 @@ public:
   void UpdateFrameLabels();
 
   // Handlers; each reports its own errors in a message box.
-  void Image1MouseUp(Qt::MouseButton button, int x);
-  void Image2MouseUp(Qt::MouseButton button, int x);
+  // A click on a frame of a strip: the left button picks the first frame of the range,
+  // any other its last.
+  void Image1MouseUp(Qt::MouseButton button, int frame);
+  void Image2MouseUp(Qt::MouseButton button, int frame);
   void PngSpeedButton1Click();
   void ListBoxClick();
   void DeleteButtonClick();
@@ -105,13 +109,13 @@ private:
   void RefillList();
   void UpdateShadowsNote();
   void RunAction(const std::function<void()> &action);
-  // Names the lines of the list read last that were left out, if any.
-  void ReportSkippedLines(const std::filesystem::path &listFile);
+  // Names the lines of the list read last that were left out, if any, in a message,
+  // and those that import nothing in the status line.
+  void ReportListLines(const std::filesystem::path &listFile);
   QImage ShpPicture(int frame);
   QImage SpritePicture(int frame);
 
-  TUserPrompts *prompts_ = nullptr;
-  std::unique_ptr<TUserPrompts> qtPrompts_;
+  TFormPrompts prompts_;
 };
 
 } // namespace kq

@@ -187,8 +187,17 @@ void TFrameStrip::mouseReleaseEvent(QMouseEvent *event) {
   const QPointF at = event->position();
   const QPoint pixel(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
   // A button let go beside the strip (after a drag) picks nothing.
-  if (OnMouseUp && rect().contains(pixel))
-    OnMouseUp(event->button(), pixel.x() / CellWidth() * (pictureWidth_ + CellMargin));
+  if (!OnFrameClicked || !rect().contains(pixel))
+    return;
+  if (const int frame = FrameAt(pixel.x()); frame >= 0)
+    OnFrameClicked(event->button(), frame);
+}
+
+int TFrameStrip::FrameAt(int x) const {
+  if (x < 0 || CellWidth() <= 0)
+    return -1;
+  const int frame = x / CellWidth();
+  return frame < frameCount_ ? frame : -1;
 }
 
 } // namespace kq

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "shp/core/ShpImport.h"
-
 #include <QImage>
 #include <QWidget>
 
@@ -22,7 +20,8 @@ namespace kq {
 class TFrameStrip : public QWidget {
   Q_OBJECT
 public:
-  static constexpr int CellMargin = TSHPImport::StripCellMargin;
+  // Columns a cell has beside its picture: 2 on the left, the 2-column separator.
+  static constexpr int CellMargin = 4;
   static constexpr int NumberBand = 20;
   static constexpr QRgb Silver = 0xFFC0C0C0;
   static constexpr QRgb Black = 0xFF000000;
@@ -69,9 +68,10 @@ public:
   bool PictureMade(int frame) const;
   int PicturesMade() const { return picturesMade_; }
 
-  // A mouse button released over the strip, at column x of the strip at zoom 1 (the
-  // column the frame's cell starts at, so it names the same frame).
-  std::function<void(Qt::MouseButton button, int x)> OnMouseUp;
+  // The frame whose cell holds column x of the strip as shown; -1 beside every cell.
+  int FrameAt(int x) const;
+  // A mouse button released over the cell of a frame.
+  std::function<void(Qt::MouseButton button, int frame)> OnFrameClicked;
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -1,7 +1,7 @@
 #include "tools/core/ExtraDataCopy.h"
 
 #include "base/Error.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 
 namespace kq {
 

@@ -1,6 +1,6 @@
 #include "tools/core/ToolPreview.h"
 
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 // picture never needs more than its shown size, whatever offsets the frames have.
 // The save options dialog shows its converted frames with ColourPreview too.
 #include "colour/Palette16.h"
-#include "document/Image.h"
+#include "raster/Image.h"
 
 namespace kq {
 

@@ -2,7 +2,7 @@
 
 #include "base/Error.h"
 #include "base/IntegerText.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 
 #include <algorithm>
 #include <string>

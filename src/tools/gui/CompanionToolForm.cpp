@@ -1,6 +1,6 @@
 #include "tools/gui/CompanionToolForm.h"
 
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 #include "tools/core/ToolPreview.h"
 #include "widgets/DialogStart.h"
 #include "widgets/DigitKeyFilter.h"

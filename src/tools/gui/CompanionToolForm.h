@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/Image.h"
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
+#include "raster/Image.h"
 
 #include <QDialog>
 #include <QString>

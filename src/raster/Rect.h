@@ -7,9 +7,10 @@ namespace kq {
 
 // A rectangle of pixels, held as the top-left corner X, Y and the size W x H, so that
 // X + W and Y + H are the first column and row outside it. The editor's dirty
-// rectangles, undo records, selections and repaint areas all use it; where they are
-// spoken of by inclusive edges (Left, Top, Right, Bottom), FromEdges and the edge
-// accessors convert. An empty rectangle (W or H of 0 or less) stands for "none".
+// rectangles, undo records, selections and repaint areas and the animated GIF's frame
+// rectangles all use it; where they are spoken of by inclusive edges (Left, Top,
+// Right, Bottom), FromEdges and the edge accessors convert. An empty rectangle (W or
+// H of 0 or less) stands for "none".
 struct TRect {
   int X = 0;
   int Y = 0;

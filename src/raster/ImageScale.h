@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/Image.h"
+#include "raster/Image.h"
 
 namespace kq {
 
@@ -18,5 +18,9 @@ TFitSize FitSize(int width, int height, int size);
 // by its alpha so that the colours of transparent pixels do not bleed in. A null
 // picture or a size below 1 gives a null picture.
 Image ScaleToFit(const Image &source, int size);
+
+// Every pixel of source becomes scale x scale pixels of out (out is resized when its
+// size differs, so that a frame loop reuses one buffer).
+void ScaleNearest(const Image &source, int scale, Image &out);
 
 } // namespace kq

@@ -1,6 +1,7 @@
-// Companion channel files: header, frame records, the four run-length codes, cropping
-// full-canvas planes into boxes and expanding boxes back onto the canvas.
-#include "document/KQ_File.h"
+// Companion channel files: reading and writing the header and the frame records, whose
+// data the four run-length codes (ChannelCodecs) pack. The full-canvas planes are in
+// ChannelPlanes.cpp.
+#include "document/ChannelFile.h"
 
 #include "document/ChannelCodecs.h"
 #include "document/SpriteKind.h"
@@ -30,7 +31,6 @@ namespace {
 // exceed 128 pixels per byte of the file.
 constexpr uint64_t kMaxPixelsPerDataByte = 128;
 constexpr size_t kFrameRecordMinBytes = 10; // ExtraSize, FrameWidth, FrameHeight, DataSize
-constexpr int kMaxCanvasSide = 65535;
 
 char Upper(char c) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -85,12 +85,6 @@ size_t EncodeBox(char type, const TChannelFrame &frame, uint8_t *out) {
   default:
     return EncodeA(plane(frame.Pixels), plane(frame.AlphaValues), n, out);
   }
-}
-
-size_t CanvasSize(int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0)
-    return 0;
-  return static_cast<size_t>(width) * static_cast<size_t>(height);
 }
 
 } // namespace
@@ -373,159 +367,6 @@ void TKQ_File::SaveToFile(const std::filesystem::path &fileName) {
     throw Error(fileName, what);
   }
   out.commit();
-}
-
-// ---- canvas planes
-
-void TKQ_File::StoreFrame(int index, std::span<const uint8_t> indexPlane,
-                          std::span<const uint8_t> secondPlane) {
-  CropFrame(GetFrame(index), indexPlane, secondPlane);
-}
-
-void TKQ_File::CropFrame(TChannelFrame &frame, std::span<const uint8_t> indexPlane,
-                         std::span<const uint8_t> secondPlane) const {
-  if (Width < 0 || Height < 0 || Width > kMaxCanvasSide || Height > kMaxCanvasSide)
-    throw Error("cannot store a frame of a " + std::to_string(Width) + " x " + std::to_string(Height) +
-                " canvas; each side must lie between 0 and 65535");
-  const size_t width = static_cast<size_t>(Width);
-  const size_t height = static_cast<size_t>(Height);
-  const size_t canvas = width * height;
-  if (indexPlane.size() != canvas || (!secondPlane.empty() && secondPlane.size() != canvas))
-    throw Error("StoreFrame needs planes of the " + std::to_string(Width) + " x " + std::to_string(Height) +
-                " canvas");
-
-  size_t left = width;
-  size_t right = 0;
-  size_t top = height;
-  size_t bottom = 0;
-  for (size_t y = 0; y < height; ++y) {
-    const uint8_t *row = indexPlane.data() + y * width;
-    size_t first = 0;
-    while (first < width && row[first] == 0)
-      ++first;
-    if (first == width)
-      continue;
-    size_t last = width - 1;
-    while (row[last] == 0)
-      --last;
-    left = std::min(left, first);
-    right = std::max(right, last);
-    top = std::min(top, y);
-    bottom = y;
-  }
-  if (top == height) { // nothing visible: the whole canvas
-    left = 0;
-    top = 0;
-    right = width == 0 ? 0 : width - 1;
-    bottom = height == 0 ? 0 : height - 1;
-  }
-  const size_t boxWidth = canvas == 0 ? 0 : right - left + 1;
-  const size_t boxHeight = canvas == 0 ? 0 : bottom - top + 1;
-
-  frame.FrameWidth = static_cast<uint16_t>(boxWidth);
-  frame.FrameHeight = static_cast<uint16_t>(boxHeight);
-  frame.Pixels.assign(boxWidth * boxHeight, 0);
-  frame.ZValues.clear();
-  frame.AlphaValues.clear();
-  if (!secondPlane.empty())
-    frame.ZValues.assign(boxWidth * boxHeight, 0);
-  for (size_t j = 0; j < boxHeight; ++j) {
-    const size_t from = (top + j) * width + left;
-    std::memcpy(frame.Pixels.data() + j * boxWidth, indexPlane.data() + from, boxWidth);
-    if (!secondPlane.empty())
-      std::memcpy(frame.ZValues.data() + j * boxWidth, secondPlane.data() + from, boxWidth);
-  }
-  frame.Extra.assign(4, 0);
-  frame.X = static_cast<int16_t>(static_cast<int32_t>(left) - Width / 2);
-  frame.Y = static_cast<int16_t>(static_cast<int32_t>(top) - Height / 2);
-}
-
-std::vector<TRGBTriple> TKQ_File::ExpandColors24(int index, const TTriplePalette &palette) const {
-  const TChannelFrame &frame = GetFrame(index);
-  std::vector<TRGBTriple> out(CanvasSize(Width, Height), palette[0]);
-  const size_t n = frame.BoxSize();
-  if (ChannelType == 'A') {
-    if (frame.Pixels.size() != 3 * n)
-      return out;
-    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
-      const uint8_t *c = frame.Pixels.data() + 3 * from;
-      for (size_t i = 0; i < count; ++i, c += 3)
-        out[to + i] = TRGBTriple{c[2], c[1], c[0]};
-    });
-  } else if (frame.Pixels.size() == n) {
-    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
-      for (size_t i = 0; i < count; ++i)
-        out[to + i] = palette[frame.Pixels[from + i]];
-    });
-  }
-  return out;
-}
-
-std::vector<uint16_t> TKQ_File::ExpandColors16(int index, const TPalette16 &palette) const {
-  const TChannelFrame &frame = GetFrame(index);
-  std::vector<uint16_t> out(CanvasSize(Width, Height), palette[0]);
-  const size_t n = frame.BoxSize();
-  if (ChannelType == 'A') {
-    if (frame.Pixels.size() != 3 * n)
-      return out;
-    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
-      const uint8_t *c = frame.Pixels.data() + 3 * from;
-      for (size_t i = 0; i < count; ++i, c += 3)
-        out[to + i] = RGBToColor16(c[0], c[1], c[2]);
-    });
-  } else if (frame.Pixels.size() == n) {
-    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
-      const uint8_t *p = frame.Pixels.data() + from;
-      uint16_t *o = out.data() + to;
-      for (size_t i = 0; i < count; ++i)
-        o[i] = palette[p[i]];
-    });
-  }
-  return out;
-}
-
-std::vector<uint8_t> TKQ_File::ExpandAlpha(int index) const {
-  const TChannelFrame &frame = GetFrame(index);
-  std::vector<uint8_t> out(CanvasSize(Width, Height), 0);
-  const size_t n = frame.BoxSize();
-  if (ChannelType == 'A') {
-    if (frame.AlphaValues.size() == n)
-      ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
-        std::memcpy(out.data() + to, frame.AlphaValues.data() + from, count);
-      });
-  } else if (frame.Pixels.size() == n) {
-    const uint8_t opaque = ChannelType == 'S' ? 127 : 255;
-    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
-      const uint8_t *p = frame.Pixels.data() + from;
-      uint8_t *o = out.data() + to;
-      for (size_t i = 0; i < count; ++i)
-        o[i] = p[i] != 0 ? opaque : 0;
-    });
-  }
-  return out;
-}
-
-std::vector<uint8_t> TKQ_File::ExpandZBuffer(int index) const {
-  const TChannelFrame &frame = GetFrame(index);
-  std::vector<uint8_t> out(CanvasSize(Width, Height), 0);
-  if (frame.ZValues.size() == frame.BoxSize())
-    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
-      std::memcpy(out.data() + to, frame.ZValues.data() + from, count);
-    });
-  return out;
-}
-
-std::vector<uint8_t> TKQ_File::ExpandSideCols(int index) const {
-  const TChannelFrame &frame = GetFrame(index);
-  std::vector<uint8_t> out(CanvasSize(Width, Height), 0);
-  if (ChannelType != 'A' && frame.Pixels.size() == frame.BoxSize())
-    ForEachBoxRow(Width, Height, frame, [&](size_t to, size_t from, size_t count) {
-      const uint8_t *p = frame.Pixels.data() + from;
-      uint8_t *o = out.data() + to;
-      for (size_t i = 0; i < count; ++i)
-        o[i] = p[i] >= 1 && p[i] <= 24 ? 255 : 0;
-    });
-  return out;
 }
 
 } // namespace kq

@@ -117,8 +117,8 @@ public:
   std::vector<uint8_t> HeadBytes(size_t frameCount) const;
   std::vector<uint8_t> FrameRecord(int index, TChannelFrame &frame) const;
 
-  // Full-canvas planes of frame index (Width x Height, row-major). Box pixels that
-  // fall outside the canvas are left out.
+  // Full-canvas planes of frame index (Width x Height, row-major; ChannelPlanes.cpp).
+  // Box pixels that fall outside the canvas are left out.
   std::vector<TRGBTriple> ExpandColors24(int index, const TTriplePalette &palette) const;
   std::vector<uint16_t> ExpandColors16(int index, const TPalette16 &palette) const;
   // 0 outside the box and at transparent pixels, 255 elsewhere (127 for type S);

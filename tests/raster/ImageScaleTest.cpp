@@ -1,4 +1,4 @@
-#include "document/ImageScale.h"
+#include "raster/ImageScale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/KQ_File.h"
+#include "document/ChannelFile.h"
 #include "base/Error.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "document/ImageScale.h"
+#include "raster/ImageScale.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -97,6 +97,21 @@ Image ScaleToFit(const Image &source, int size) {
   if (fit.Width >= source.width() && fit.Height >= source.height())
     return Enlarge(source, fit);
   return Reduce(source, fit);
+}
+
+void ScaleNearest(const Image &source, int scale, Image &out) {
+  const int w = source.width();
+  const int h = source.height();
+  if (out.width() != w * scale || out.height() != h * scale || out.isNull())
+    out.resize(w * scale, h * scale);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t *in = source.row(y);
+    uint32_t *first = out.row(y * scale);
+    for (int x = 0; x < w; ++x)
+      std::fill_n(first + static_cast<size_t>(x) * static_cast<size_t>(scale), scale, in[x]);
+    for (int k = 1; k < scale; ++k)
+      std::copy_n(first, static_cast<size_t>(w) * static_cast<size_t>(scale), out.row(y * scale + k));
+  }
 }
 
 } // namespace kq

@@ -1,4 +1,4 @@
-#include "editor/core/CheckerUnit.h"
+#include "raster/Checker.h"
 
 #include <algorithm>
 
@@ -45,17 +45,6 @@ Image TileToSize(const Image &pattern, int width, int height) {
   Image image(width, height, MakeARGB(255, 0, 0, 0));
   TileToImage(image, pattern);
   return image;
-}
-
-void DrawPictureAt00(Image &target, const Image &picture) {
-  const int w = std::min(target.width(), picture.width());
-  const int h = std::min(target.height(), picture.height());
-  for (int y = 0; y < h; ++y) {
-    const uint32_t *src = picture.row(y);
-    uint32_t *dst = target.row(y);
-    for (int x = 0; x < w; ++x)
-      dst[x] = BlendOver(dst[x] | 0xFF000000u, src[x]);
-  }
 }
 
 } // namespace kq
