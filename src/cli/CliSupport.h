@@ -119,6 +119,7 @@ void AddToolCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions
 void AddShpCommands(CLI::App &app, TCommandList &commands, const TGlobalOptions &global);
 void AddThumbnailCommand(CLI::App &app, TCommandList &commands);
 void AddAnimCommand(CLI::App &app, TCommandList &commands, const TGlobalOptions &global);
+void AddSpriteCommands(CLI::App &app, TCommandList &commands);
 
 // Loads an SHP file and chooses its palette the way the import does (from paletteDir,
 // or the program's palette folder when it is empty). A file in which neither layout is

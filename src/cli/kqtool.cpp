@@ -44,6 +44,7 @@ int Run(int argc, char **argv) {
   kqcli::AddShpCommands(app, commands, global);
   kqcli::AddThumbnailCommand(app, commands);
   kqcli::AddAnimCommand(app, commands, global);
+  kqcli::AddSpriteCommands(app, commands);
 
   try {
     app.parse(argc, argv);

@@ -457,6 +457,33 @@ public:
   QLabel *UndoLimitStatus = nullptr;
   QTimer *UndoLimitStatusTimer = nullptr;
 
+  // ---- Sprite menu and the layer stack (FormMainSprite.cpp) ------------------------
+  QMenu *Sprite1 = nullptr;
+  QAction *CanvasSize1 = nullptr, *CropToSelection1 = nullptr, *Trim1 = nullptr, *Scale1 = nullptr,
+          *FlipHorizontal1 = nullptr, *FlipVertical1 = nullptr, *Rotate1801 = nullptr;
+  QMenu *Layer1 = nullptr;
+  QAction *MoveLayerUp1 = nullptr, *MoveLayerDown1 = nullptr, *DuplicateLayer1 = nullptr,
+          *MergeDown1 = nullptr, *AddLayerToAllFrames1 = nullptr;
+  QToolButton *MoveLayerUpButton = nullptr, *MoveLayerDownButton = nullptr, *DuplicateLayerButton = nullptr,
+              *MergeDownButton = nullptr;
+  void CanvasSize1Click();
+  void CropToSelection1Click();
+  void Trim1Click();
+  void Scale1Click();
+  void FlipHorizontal1Click();
+  void FlipVertical1Click();
+  void Rotate1801Click();
+  void MoveLayerUp1Click();
+  void MoveLayerDown1Click();
+  void DuplicateLayer1Click();
+  void MergeDown1Click();
+  void AddLayerToAllFrames1Click();
+  // The Sprite and Layer commands as the document, the frame and its current layer allow.
+  void UpdateSpriteCommands();
+  // The canvas, its background, the selection and the size panel after the sprite's size
+  // may have changed.
+  void SpriteSizeShown();
+
   // ---- Playback (FormMainPlayback.cpp) ---------------------------------------------
   QFrame *PlaybackPanel = nullptr;
   QToolButton *PlayButton = nullptr;
@@ -510,6 +537,9 @@ private:
   void ShowForm(QWidget *form);
   void BuildAnimationControls();
   void BuildFrameMenu();
+  void BuildSpriteMenu();
+  // Runs a command that changes the document and shows its step.
+  void RunSpriteCommand(const std::function<TStepPlace()> &command);
   void BuildPlaybackPanel();
   void BuildOnionSkinControls();
   void BuildViewMenu();

@@ -37,6 +37,7 @@ QAction *AddFrameItem(QMenu *menu, const char *caption, const char *icon, const 
 
 void TFrmMain::BuildAnimationControls() {
   BuildFrameMenu();
+  BuildSpriteMenu();
   BuildPlaybackPanel();
   BuildOnionSkinControls();
   BuildViewMenu();
@@ -132,6 +133,7 @@ void TFrmMain::UpdateFrameCommands() {
   if (shown)
     for (QToolButton *b : {PrevFrameButton, NextFrameButton, PrevFrameButton2, NextFrameButton2})
       b->setEnabled(manyFrames);
+  UpdateSpriteCommands();
 }
 
 } // namespace kq

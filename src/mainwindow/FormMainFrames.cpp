@@ -67,12 +67,15 @@ void TFrmMain::ShowStepPlace(const TStepPlace &place) {
   if (!Ed.Document || Ed.Document->FrameCount() == 0)
     return;
   // Another frame, or other frames: the playing preview stops, as at a frame switch.
-  if (place.Reach == TStepReach::Frames || place.Frame != Ed.LastFrameIndex)
+  if (place.Reach == TStepReach::Frames || place.Reach == TStepReach::Sprite ||
+      place.Frame != Ed.LastFrameIndex)
     StopPlayback();
   const TBusyScope busy(Ed);
   const TPlaceShown shown = ShowPlace(Ed, place);
   if (shown.EditType)
     EditTypeShown();
+  if (place.Reach == TStepReach::Sprite)
+    SpriteSizeShown();
   if (shown.Frame) {
     FrameShown();
     return;

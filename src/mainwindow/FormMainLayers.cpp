@@ -40,6 +40,7 @@ void TFrmMain::DeleteLayerButtonClick() {
 
 void TFrmMain::LayerClick(int) {
   DeleteLayerButton->setEnabled(Ed.Frame != nullptr && Ed.Frame->CurrentLayer > 1);
+  UpdateSpriteCommands();
   // A stroke still drawn belongs to the layer it was drawn on; the tools now edit this one.
   CommitPendingUndo();
   if (Ed.Frame != nullptr && !SnapshotIsCurrent(Ed))
@@ -57,6 +58,7 @@ void TFrmMain::LayerCheckClick(int row) {
   LayerList->SetRowVisible(row, Ed.LayerShown(layer));
   if (place)
     ShowCommandStep(*place);
+  UpdateSpriteCommands();
 }
 
 } // namespace kq

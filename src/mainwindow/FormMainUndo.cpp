@@ -91,7 +91,8 @@ void TFrmMain::Redo1Click() {
 }
 
 void TFrmMain::NoteStepChange(const TStepPlace &place) {
-  if (place.Reach == TStepReach::Frames || place.Frame < 0 || place.Frame >= Ed.Document->FrameCount())
+  if (place.Reach == TStepReach::Frames || place.Reach == TStepReach::Sprite || place.Frame < 0 ||
+      place.Frame >= Ed.Document->FrameCount())
     NoteDocumentChange(nullptr);
   else
     NoteDocumentChange(&Ed.Document->GetFrame(place.Frame));

@@ -5,9 +5,12 @@
 #include "editor/core/EdUnit.h"
 #include "editor/core/EditUndo.h"
 #include "editor/core/FrameSwitch.h"
+#include "support/TestSupport.h"
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kqtest {
 
@@ -72,6 +75,17 @@ struct ShownEditor {
   }
   kq::TKQFLayer &Layer(int l) { return ed.Frame->Layers[static_cast<size_t>(l)]; }
   size_t At(int x, int y) const { return static_cast<size_t>(y) * ed.Width() + static_cast<size_t>(x); }
+};
+
+// The .kqf bytes of a document, each call saved to a file of its own in a temp folder.
+struct SavedBytes {
+  TempDir dir;
+  int count = 0;
+  std::vector<uint8_t> operator()(kq::TKQF &doc) {
+    const auto file = dir / ("s" + std::to_string(count++) + ".kqf");
+    doc.SaveToFile(file);
+    return ReadAll(file);
+  }
 };
 
 } // namespace kqtest

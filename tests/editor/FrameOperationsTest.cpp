@@ -48,16 +48,7 @@ struct FourFrames : ShownEditor {
   }
 };
 
-struct Saved {
-  kqtest::TempDir dir;
-  int count = 0;
-  // The document's .kqf bytes now.
-  std::vector<uint8_t> operator()(TKQF &doc) {
-    const auto file = dir / ("s" + std::to_string(count++) + ".kqf");
-    doc.SaveToFile(file);
-    return kqtest::ReadAll(file);
-  }
-};
+using Saved = kqtest::SavedBytes;
 
 void Pencil(ShownEditor &e, int x, int y) {
   e.ed.Tool = PencilTool;

@@ -107,7 +107,8 @@ TEST(MainWindow, MenusHoldTheirItemsInOrder) {
   QStringList top;
   for (QAction *a : w->menuBar()->actions())
     top << a->text();
-  EXPECT_EQ(top, (QStringList{"File", "Edit", "Selection", "Frame", "View", "Tools", "Help"}));
+  EXPECT_EQ(top,
+            (QStringList{"File", "Edit", "Selection", "Frame", "Sprite", "Layer", "View", "Tools", "Help"}));
   // Items that open a dialog end in "…".
   EXPECT_EQ(captions(w->File1), (QStringList{"New…", "Open…", "Reopen", "-", "Save", "Save As…", "-",
                                              "Import", "Export", "-", "Exit"}));

@@ -106,6 +106,7 @@ void FollowStep(TEditorStuff &ed, const TStepPlace &place) {
     }
     break;
   case TStepReach::Frames:
+  case TStepReach::Sprite:
     ed.Frame = nullptr;
     ed.Layer = nullptr;
     ed.UndoSnapshotFrame = nullptr;

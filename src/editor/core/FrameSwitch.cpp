@@ -48,7 +48,8 @@ TPlaceShown ShowPlace(TEditorStuff &ed, const TStepPlace &place) {
     frame.CurrentLayer = static_cast<uint8_t>(place.Key);
     shown.Layer = true;
   }
-  const bool inPlace = place.Reach != TStepReach::Layers && place.Reach != TStepReach::Frames;
+  const bool inPlace = place.Reach != TStepReach::Layers && place.Reach != TStepReach::Frames &&
+                       place.Reach != TStepReach::Sprite;
   if (ed.Frame != &frame || ed.LastFrameIndex != index || ed.Layer == nullptr || !inPlace) {
     SwitchFrame(ed, index);
     shown.Frame = true;

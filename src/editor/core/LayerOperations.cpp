@@ -9,17 +9,12 @@
 
 namespace kq {
 
-namespace {
-
-// The frame shown and its index; throws when there is none.
 int RequireShownFrame(const TEditorStuff &ed) {
   const int index = ShownFrameIndex(ed);
   if (index < 0)
     throw Error("There is no frame to change.");
   return index;
 }
-
-} // namespace
 
 bool CanAddLayer(const TEditorStuff &ed) {
   return ShownFrameIndex(ed) >= 0 && ed.Frame->LayerCount() < TKQF::MaxLayers;

@@ -9,6 +9,9 @@
 
 namespace kq {
 
+// The index of the frame shown; throws kq::Error when there is none.
+int RequireShownFrame(const TEditorStuff &ed);
+
 bool CanAddLayer(const TEditorStuff &ed);
 // The current layer can go: it is not layer 1, which a frame always keeps.
 bool CanDeleteLayer(const TEditorStuff &ed);

@@ -37,6 +37,7 @@ enum class TStepReach {
   Visibility, // whether the layer Key shows
   Layers,     // the frame's layers (their count or order): the frame is shown anew
   Frames,     // the set or the order of frames
+  Sprite,     // every frame, and the sprite's size may have changed
 };
 
 // Where a step's change shows: the frame (by index at that moment) and the plane. A
