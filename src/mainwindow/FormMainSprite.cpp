@@ -7,6 +7,7 @@
 #include "editor/core/SpriteCommands.h"
 #include "mainwindow/CanvasScrollArea.h"
 #include "mainwindow/FormMain.h"
+#include "widgets/Icons.h"
 #include "widgets/QtChild.h"
 #include "widgets/UserPrompts.h"
 
@@ -97,7 +98,9 @@ void TFrmMain::BuildSpriteMenu() {
     row->setSpacing(2);
     MoveLayerUpButton = AddStackButton(LayerPanel, row, MoveLayerUp1, "\u25b2");
     MoveLayerDownButton = AddStackButton(LayerPanel, row, MoveLayerDown1, "\u25bc");
-    DuplicateLayerButton = AddStackButton(LayerPanel, row, DuplicateLayer1, "\u29c9");
+    DuplicateLayerButton = AddStackButton(LayerPanel, row, DuplicateLayer1, "");
+    // No common font draws a "duplicate" sign; the frame panel's picture says it.
+    DuplicateLayerButton->setIcon(KQIcon("duplicateframe"));
     MergeDownButton = AddStackButton(LayerPanel, row, MergeDown1, "\u2913");
     row->addStretch(1);
     layout->addLayout(row);
