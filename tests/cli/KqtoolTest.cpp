@@ -631,9 +631,11 @@ std::vector<Case> Cases() {
                "kqtool: note: {d}/idle.import: line 2 imports nothing: count 0\n",
                [](const fs::path &d, const fs::path &s, const Result &r) {
                  // Each such line is said once; the rest is applied and the list kept.
-                 EXPECT_EQ(r.Err, "kqtool: note: " + (d / "idle.import").string() +
-                                      ": line 2 imports nothing: count 0\nkqtool: note: " +
-                                      (d / "idle.import").string() + ": line 3 imports nothing: count 0\n");
+                 // The list is named as it was given.
+                 const std::string list = d.string() + "/idle.import";
+                 EXPECT_EQ(r.Err, "kqtool: note: " + list +
+                                      ": line 2 imports nothing: count 0\nkqtool: note: " + list +
+                                      ": line 3 imports nothing: count 0\n");
                  fs::copy(Pristine(), s / "ref", fs::copy_options::recursive);
                  kq::TSHPImport import;
                  import.PaletteFolder = s / "ref" / "pal";

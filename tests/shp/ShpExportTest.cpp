@@ -309,8 +309,15 @@ TEST(ShpExport, TheLayoutAndPaletteDefaultToTheFileReplacedElseToTheOneTheSprite
   // Without the list the file beside is still the sprite's; any case of extension.
   fs::remove(dir / "hut.import");
   fs::rename(dir / "hut.shp", dir / "hut.TEM");
-  EXPECT_EQ(FindShpExportDefaults(dir / "hut.kqf", dir / "new.shp", folder).Why,
-            "hut.TEM lies beside the sprite under its name");
+  const std::string why = FindShpExportDefaults(dir / "hut.kqf", dir / "new.shp", folder).Why;
+#ifdef _WIN32
+  // Windows finds the file under any case of the name asked for.
+  EXPECT_TRUE(why == "hut.TEM lies beside the sprite under its name" ||
+              why == "hut.tem lies beside the sprite under its name")
+      << why;
+#else
+  EXPECT_EQ(why, "hut.TEM lies beside the sprite under its name");
+#endif
 
   // An export with the defaults: their layout and palette when neither is given.
   TShpExportOptions options;
