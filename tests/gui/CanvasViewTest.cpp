@@ -1,10 +1,10 @@
 // The canvas view: the sprite centred in the canvas area, scrolling up to half a view
 // beyond each edge, zoom steps that keep the pixel under the pointer, the View menu's
 // zoom items and the checkerboard's shade.
-#include "raster/Checker.h"
 #include "gui/GuiTestSupport.h"
 #include "mainwindow/AnimationSettings.h"
 #include "mainwindow/CanvasWidget.h"
+#include "raster/Checker.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "shp/core/ImportList.h"
 
 #include "base/FileIO.h"
+#include "base/IntegerText.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace kq {
@@ -22,26 +22,9 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
+// A missing or malformed number reads as 0: lists written by other tools rely on it.
 int32_t ParseNumber(std::string_view s) {
-  s = TrimBlanks(s);
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return 0;
-  int64_t value = 0;
-  for (char c : s) {
-    value = value * 10 + (c - '0');
-    if (value > int64_t{1} << 31)
-      return 0; // does not fit 32 bits
-  }
-  if (negative)
-    value = -value;
-  if (value > INT32_MAX)
-    return 0;
-  return static_cast<int32_t>(value);
+  return ParseInteger(s).value_or(0);
 }
 
 template <typename TDescribe>
